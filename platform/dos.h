@@ -1,0 +1,99 @@
+// DOS file services over the host file system. Callers hand DOS path strings
+// (C:\APPRAISE\DATA\SMITH.C73); the drive map (DUNSK_DRIVE_<L>) and case-blind
+// matching turn them into host paths only here. Device names (PRN, LPT1..3,
+// AUX, COM1, COM2, CON, NUL) are devices in any directory (DUNSK_DEV_<NAME>).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// ---- paths ---------------------------------------------------------------
+// Host path for a DOS path, matching each existing component exactly, then
+// case-blind; a component that does not exist keeps the program's case.
+// Empty when the path cannot be mapped (bad drive letter, over-long path).
+std::string host_path(std::string_view dos_path);
+// DOS path for a host path under one of the mapped drives (longest match), or
+// empty. Used where a host location (the temporary directory) must be named.
+std::string dos_path_of(std::string_view host_path);
+char current_drive();                      // 'C'
+std::string current_directory(char drive); // "\APPRAISE\DATA" (no drive, no trailing \)
+bool drive_valid(char drive);
+bool drive_is_remote(char drive);          // IOCTL 0x4409 bit 12 stand-in
+
+// ---- devices ----------------------------------------------------------------
+enum class Device { None, Con, Prn, Lpt1, Lpt2, Lpt3, Aux, Com1, Com2, Nul };
+// The device a path names (last component, extension ignored, case-blind).
+Device device_of(std::string_view dos_path);
+// Where unmapped printer output goes (host path), so printing never loses output.
+std::string default_printer_file();
+
+// ---- streams -----------------------------------------------------------------
+// fopen over a DOS path; devices open their mapping. Failures set errno and
+// run the critical-error vector where DOS would. Close with std::fclose.
+std::FILE* dos_fopen(std::string_view dos_path, const char* mode);
+// Raw (binary) mode of a device stream: byte 26 passes through. Files are always raw.
+void set_raw_mode(std::FILE* f, bool raw);
+
+// ---- directory operations ---------------------------------------------------------
+int dos_remove(std::string_view dos_path);   // 0 ok, else -1
+int dos_rename(std::string_view from, std::string_view to);  // replaces an existing target
+bool dos_exists(std::string_view dos_path);
+long dos_file_size(std::string_view dos_path);  // -1 when missing
+bool dos_flush_file(std::FILE* f);           // fflush + fsync: durably on disk
+
+struct DirEntry {
+  std::string name;  // as stored on disk
+  long size = 0;
+  bool directory = false;
+  bool hidden = false;
+  bool read_only = false;
+  std::int64_t mtime = 0;  // seconds since 1970
+};
+// Find first/next: entries of a directory matching a DOS wildcard ("*.C73").
+std::vector<DirEntry> dos_find(std::string_view dos_pattern);
+
+// Attributes: bit 0 read-only, bit 1 hidden (kept in an extended attribute
+// where the file system has them, else only in this process), bit 4 directory.
+constexpr std::uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrDirectory = 0x10;
+int dos_get_attributes(std::string_view dos_path);  // -1 on failure
+int dos_set_attributes(std::string_view dos_path, std::uint8_t attr);
+
+// Exclusive (deny-all) open for the network attribute dance: a real lock.
+// Returns a handle >= 0, -1 with dos_error() set (2 not found, 13 access denied).
+int dos_open_exclusive(std::string_view dos_path);
+void dos_close(int handle);
+int dos_error();  // DOS error number of the last failing call here (0 none)
+
+// Free bytes on a drive, -1 for an invalid drive.
+std::int64_t dos_disk_free(char drive);
+
+// Largest free block the program could still get, in bytes (DOS 0x48 stand-in).
+std::int64_t free_memory_bytes();
+
+// ---- critical errors (interrupt 0x24) --------------------------------------------
+// DOS critical-error numbers: 0 write-protect, 2 drive not ready, 9 printer out
+// of paper, 10 write fault, 11 read fault, 12 general failure.
+enum CriticalAnswer { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
+struct CriticalError {
+  int code;          // 0..12 as above
+  char drive;        // 'A'.. or 0 for a device
+  bool writing;
+  const char* device;  // device name when drive is 0
+};
+using CriticalHandler = CriticalAnswer (*)(const CriticalError&);
+// Installs a handler and returns the one before it (the "vector").
+CriticalHandler set_critical_handler(CriticalHandler h);
+int critical_code_from_errno(int err);
+
+// ---- print screen (interrupt 5) ----------------------------------------------------
+using PrintScreenHandler = void (*)();
+PrintScreenHandler set_print_screen_handler(PrintScreenHandler h);
+// The handler that was in place before any program hook: the screen's text to PRN.
+void default_print_screen();
+
+}  // namespace pc
