@@ -32,3 +32,9 @@ void console_bell();
 // Shows video memory now (normally done when a key is awaited).
 void console_refresh();
 }  // namespace pc
+
+namespace pc {
+// A child program gets the terminal while it runs (run_program calls these).
+void console_suspend();
+void console_resume();
+}  // namespace pc
