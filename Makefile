@@ -17,7 +17,7 @@ build: $(BUILD)/build.ninja
 	ninja -C $(BUILD) -j $(JOBS)
 
 run: build
-	scripts/demo.sh $(BUILD)
+	scripts/demo.sh $(BUILD) $(REPORT)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

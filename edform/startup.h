@@ -1,0 +1,5 @@
+#pragma once
+
+namespace edform {
+int run(int argc, char** argv);
+}

@@ -1,0 +1,325 @@
+#include "launcher/config.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host.h"
+#include "session/session.h"
+
+namespace launcher {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Byte options of the session block: INI key, offset from the session pointer, default.
+struct ByteOption {
+  std::string_view key;
+  int offset;
+  std::uint8_t value;
+};
+constexpr std::array kByteOptions{
+    ByteOption{"file_selector_opener", sess::kSelectorChoice, 1},
+    ByteOption{"keep_backup", sess::kKeepBackup, 1},
+    ByteOption{"economic_life", sess::kEconomicLife, 60},
+    ByteOption{"gross_adjustment_limit", sess::kGrossLimit, 25},
+    ByteOption{"net_adjustment_limit", sess::kNetLimit, 15},
+    ByteOption{"line_adjustment_limit", sess::kLineLimit, 10},
+    ByteOption{"carry_forward", sess::kCarryForward, 1},
+    ByteOption{"print_margins", sess::kPrintMargins, 0},
+    ByteOption{"insert_mode", sess::kInsertMode, 1},
+    ByteOption{"autosave", sess::kAutosave, 5},
+    ByteOption{"cursor_start", sess::kCursorStart, 6},
+    ByteOption{"cursor_end", sess::kCursorEnd, 7},
+    ByteOption{"upper_case", sess::kUpperCase, 0},
+    ByteOption{"signed_adjustments", sess::kSignedAdjust, 0},
+    ByteOption{"carry_into_addendum", sess::kCarryIntoAddendum, 1},
+    ByteOption{"import_addendum_yes", sess::kImportAddendumYes, 0},
+    ByteOption{"comps_as_child", sess::kCompsAsChild, 0},
+};
+
+struct LocationEntry {
+  std::string_view key;
+  int offset;
+  std::string_view value;  // default: "C:\DIR\" or "0:" parts
+};
+constexpr std::array kLocations{
+    LocationEntry{"MASPATH", sess::MASPATH, "C:\\APPRAISE\\"},
+    LocationEntry{"DATPATH", sess::DATPATH, "0:\\APPRAISE\\DATA\\"},
+    LocationEntry{"DEFPATH", sess::DEFPATH, "0:\\APPRAISE\\DEFAULTS\\"},
+    LocationEntry{"DOCPATH", sess::DOCPATH, "0:\\APPRAISE\\DOCS\\"},
+    LocationEntry{"PIMPATH", sess::PIMPATH, "0:\\APPRAISE\\PICTURES\\"},
+    LocationEntry{"ADDPATH", sess::ADDPATH, "0:\\APPRAISE\\DATA\\"},
+    LocationEntry{"TEXTPATH", sess::TEXTPATH, "0:\\APPRAISE\\TEXT\\"},
+    LocationEntry{"PAKPATH", sess::PAKPATH, "0:\\APPRAISE\\PAK\\"},
+    LocationEntry{"COMPATH", sess::COMPATH, "0:\\APPRAISE\\COMPS\\"},
+    LocationEntry{"COPYPATH", sess::COPYPATH, "0:\\APPRAISE\\COPY\\"},
+    LocationEntry{"ARCPATH", sess::ARCPATH, "0:\\APPRAISE\\ARCHIVE\\"},
+};
+
+struct ProgramEntry {
+  std::string_view key;
+  int offset;
+  std::string_view value;
+};
+constexpr std::array kPrograms{
+    ProgramEntry{"form", sess::kFormEntry, "C:\\APPRAISE\\EDFORM.EXE"},
+    ProgramEntry{"print", sess::kPrintEntry, "C:\\APPRAISE\\PRFORM.EXE"},
+    ProgramEntry{"sketch", sess::kSketchEntry, "C:\\APPRAISE\\SKETCH\\SKETCH.EXE"},
+};
+
+// Blue screens for colour; plain, bold, underline and reverse for monochrome.
+constexpr std::array<std::uint8_t, 16> kColourDefaults{0x1E, 0x17, 0x3F, 0x13, 0x1B, 0x2F, 0x18, 0x1F,
+                                                       0x1A, 0x1E, 0x4F, 0x17, 0x71, 0x30, 0x5F, 0x0F};
+constexpr std::array<std::uint8_t, 16> kMonoDefaults{0x0F, 0x07, 0x0F, 0x07, 0x07, 0x70, 0x07, 0x0F,
+                                                     0x01, 0x0F, 0x70, 0x07, 0x70, 0x0F, 0x70, 0x0F};
+
+constexpr std::array<std::string_view, 16> kZeroTextDefaults{"0", "N/A", "", "None", "0", "0",
+                                                             "0", "0", "0", "0", "0", "0",
+                                                             "0", "0", "0", "0"};
+
+bool parse_int(std::string_view s, long& out) {
+  std::string t(trim(s));
+  if (t.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(t.c_str(), &end, 0);
+  if (*end != 0) return false;
+  out = v;
+  return true;
+}
+
+void put_text(std::uint8_t* at, std::size_t room, std::string_view text) {
+  std::memset(at, 0, room);
+  std::memcpy(at, text.data(), std::min(text.size(), room - 1));
+}
+
+// "C:\DIR\" or "0:\DIR\" or "C:" + "0:": drive and directory of a location.
+void put_location(std::uint8_t* loc, std::string_view value) {
+  std::string_view drive, dir;
+  if (value.size() >= 2 && value[1] == ':') {
+    drive = value.substr(0, 2);
+    dir = value.substr(2);
+  } else {
+    dir = value;
+  }
+  std::string d(dir);
+  if (d == "0:") {
+  } else if (!d.empty() && d.back() != '\\') {
+    d += '\\';
+  }
+  put_text(loc, 3, drive);
+  put_text(loc + 3, 64, d);
+}
+
+void put_program(std::uint8_t* entry, std::string_view path) {
+  auto slash = path.rfind('\\');
+  std::string_view loc = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+  std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (loc.empty() && path.size() >= 2 && path[1] == ':') {
+    loc = path.substr(0, 2);
+    file = path.substr(2);
+  }
+  put_location(entry, loc);
+  put_text(entry + sess::kEntryFile, 34, file);
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+}  // namespace
+
+const std::string* Ini::find(std::string_view section, std::string_view key) const {
+  auto it = sections.find(lower(section));
+  if (it == sections.end()) return nullptr;
+  std::string k = lower(key);
+  for (auto& [name, value] : it->second)
+    if (lower(name) == k) return &value;
+  return nullptr;
+}
+
+ParseResult parse_ini(std::string_view text, std::string_view file_name) {
+  ParseResult r;
+  std::string section;
+  int line_no = 0;
+  while (!text.empty()) {
+    auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    ++line_no;
+    line = trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    auto where = std::string(file_name) + ":" + std::to_string(line_no) + ": ";
+    if (line.find('\0') != std::string_view::npos) {
+      r.errors.push_back(where + "binary data ignored");
+      continue;
+    }
+    if (line.front() == '[') {
+      if (line.back() != ']') {
+        r.errors.push_back(where + "section heading without ']'");
+        continue;
+      }
+      section = lower(trim(line.substr(1, line.size() - 2)));
+      r.ini.sections[section];
+      continue;
+    }
+    auto eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      r.errors.push_back(where + "expected KEY = VALUE");
+      continue;
+    }
+    std::string_view value = trim(line.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    r.ini.sections[section].emplace_back(std::string(trim(line.substr(0, eq))), std::string(value));
+  }
+  return r;
+}
+
+void fill_block(const Ini& ini, bool monochrome, std::span<std::uint8_t> block,
+                std::vector<std::string>& errors) {
+  std::fill(block.begin(), block.end(), std::uint8_t{0});
+  block[sess::kMarker] = sess::kMarkerValid;
+  block[sess::kModuleId] = sess::kModuleForm;
+  std::uint8_t* s = block.data() + sess::kSessionStart;
+
+  for (auto& loc : kLocations) {
+    const std::string* v = ini.find("locations", loc.key);
+    put_location(s + loc.offset, v ? std::string_view(*v) : loc.value);
+  }
+  for (auto& prog : kPrograms) {
+    const std::string* v = ini.find("programs", prog.key);
+    put_program(s + prog.offset, v ? std::string_view(*v) : prog.value);
+  }
+  const std::string* code = ini.find("form", "code");
+  std::string form_code = upper(code ? std::string_view(*code) : "C73");
+  if (form_code.empty() || form_code.size() > 4) {
+    errors.push_back("form code must have 1 to 4 characters; using C73");
+    form_code = "C73";
+  }
+  std::memcpy(s + sess::kFormCode, form_code.data(), form_code.size());
+
+  for (auto& opt : kByteOptions) {
+    std::uint8_t value = opt.value;
+    if (const std::string* v = ini.find("options", opt.key)) {
+      long n = 0;
+      if (parse_int(*v, n) && n >= 0 && n <= 255)
+        value = static_cast<std::uint8_t>(n);
+      else
+        errors.push_back("options: " + std::string(opt.key) + " = " + *v + " is not a number 0..255");
+    }
+    s[opt.offset] = value;
+  }
+
+  const auto& defaults = monochrome ? kMonoDefaults : kColourDefaults;
+  std::string_view section = monochrome ? "mono_colours" : "colours";
+  for (int i = 0; i < 16; ++i) {
+    std::uint8_t attr = defaults[static_cast<std::size_t>(i)];
+    if (const std::string* v = ini.find(section, std::to_string(i))) {
+      long n = 0;
+      if (parse_int(*v, n) && n >= 0 && n <= 255)
+        attr = static_cast<std::uint8_t>(n);
+      else
+        errors.push_back(std::string(section) + ": " + std::to_string(i) + " = " + *v + " is not an attribute");
+    }
+    s[sess::kColours + i] = attr;
+  }
+
+  for (int i = 0; i < 16; ++i) {
+    const std::string* v = ini.find("zero_texts", std::to_string(i));
+    put_text(s + sess::kZeroTexts + i * sess::kZeroTextBytes, sess::kZeroTextBytes,
+             v ? std::string_view(*v) : kZeroTextDefaults[static_cast<std::size_t>(i)]);
+  }
+
+  int slot = 0;
+  if (auto it = ini.sections.find("abbreviations"); it != ini.sections.end()) {
+    for (auto& [k, v] : it->second) {
+      if (k.size() != 1) {
+        errors.push_back("abbreviations: key '" + k + "' must be one character");
+        continue;
+      }
+      if (slot == sess::kAbbrevCount) {
+        errors.push_back("abbreviations: only 12 are kept");
+        break;
+      }
+      std::uint8_t* e = s + sess::kAbbrevs + slot * sess::kAbbrevBytes;
+      e[0] = static_cast<std::uint8_t>(k[0]);
+      put_text(e + 1, sess::kAbbrevBytes - 1, v);
+      ++slot;
+    }
+  }
+}
+
+void export_maps(const Ini& ini, std::string_view config_dir, std::vector<std::string>& errors) {
+  if (auto it = ini.sections.find("drives"); it != ini.sections.end()) {
+    for (auto& [k, v] : it->second) {
+      std::string letter = upper(k);
+      if (letter.size() == 2 && letter[1] == ':') letter.resize(1);
+      if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') {
+        errors.push_back("drives: '" + k + "' is not a drive letter");
+        continue;
+      }
+      pc::set_env("DUNSK_DRIVE_" + letter, pc::absolute_host_path(v, config_dir), false);
+    }
+  }
+  if (auto it = ini.sections.find("devices"); it != ini.sections.end()) {
+    for (auto& [k, v] : it->second) {
+      std::string name = upper(k);
+      if (v.rfind("file:", 0) == 0) {
+        pc::set_env("DUNSK_DEV_" + name, "file:" + pc::absolute_host_path(v.substr(5), config_dir), false);
+      } else if (v.rfind("pipe:", 0) == 0) {
+        pc::set_env("DUNSK_DEV_" + name, v, false);
+      } else {
+        errors.push_back("devices: " + k + " must be file:PATH or pipe:COMMAND");
+      }
+    }
+  }
+}
+
+std::vector<std::string> config_candidates() {
+  std::vector<std::string> out;
+  if (auto c = pc::get_env("DUNSK_CONFIG"); c && !c->empty()) {
+    out.push_back(*c);
+    return out;
+  }
+  out.push_back(pc::host_current_directory() + "/dunsk.ini");
+  out.push_back(pc::host_home_directory() + "/.config/appraise/dunsk.ini");
+  return out;
+}
+
+namespace {
+std::string entry_path(std::span<const std::uint8_t> block, int entry) {
+  auto str = [&](int off, std::size_t room) {
+    const char* p = reinterpret_cast<const char*>(block.data() + sess::kSessionStart + off);
+    return std::string(p, strnlen(p, room));
+  };
+  std::string drive = str(entry, 3), dir = str(entry + sess::kEntryDir, 64);
+  if (drive == "0:") drive = str(sess::MASPATH, 3);
+  if (dir == "0:") dir = str(sess::MASPATH + 3, 64);
+  return drive + dir + str(entry + sess::kEntryFile, 34);
+}
+}  // namespace
+
+std::string form_program_command(std::span<const std::uint8_t> block) {
+  return entry_path(block, sess::kFormEntry);
+}
+
+std::string selector_command(std::span<const std::uint8_t> block) {
+  return block[sess::kSessionStart + sess::kSelectorChoice] ? "opener.exe" : "pick.exe";
+}
+
+}  // namespace launcher

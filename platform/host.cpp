@@ -1,0 +1,96 @@
+#include "platform/host.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/process.h"
+
+namespace pc {
+
+std::optional<BlockFile> create_block_file() {
+  std::string dir = "/tmp";
+  if (auto run = get_env("XDG_RUNTIME_DIR"); run && !run->empty() && access(run->c_str(), W_OK) == 0)
+    dir = *run;
+  std::string templ = dir + "/dunsk-block-XXXXXX";
+  int fd = mkstemp(templ.data());
+  if (fd < 0) return std::nullopt;
+  if (ftruncate(fd, kBlockBytes) != 0) {
+    close(fd);
+    unlink(templ.c_str());
+    return std::nullopt;
+  }
+  void* p = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (p == MAP_FAILED) {
+    unlink(templ.c_str());
+    return std::nullopt;
+  }
+  return BlockFile{templ, {static_cast<std::uint8_t*>(p), static_cast<std::size_t>(kBlockBytes)}};
+}
+
+void release_block_file(BlockFile& block) {
+  if (!block.bytes.empty()) munmap(block.bytes.data(), block.bytes.size());
+  if (!block.path.empty()) unlink(block.path.c_str());
+  block = {};
+}
+
+std::optional<std::string> get_env(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+void set_env(std::string_view name, std::string_view value, bool overwrite) {
+  setenv(std::string(name).c_str(), std::string(value).c_str(), overwrite ? 1 : 0);
+}
+
+void unset_env(std::string_view name) { unsetenv(std::string(name).c_str()); }
+
+bool host_file_exists(std::string_view host_path) {
+  return access(std::string(host_path).c_str(), F_OK) == 0;
+}
+
+std::string host_home_directory() {
+  if (auto h = get_env("HOME")) return *h;
+  return "/";
+}
+
+std::string host_current_directory() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf)) return buf;
+  return "/";
+}
+
+std::string executable_directory() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string p(buf);
+  auto slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string absolute_host_path(std::string_view path, std::string_view base) {
+  if (!path.empty() && path[0] == '/') return std::string(path);
+  if (path.size() >= 2 && path[0] == '~' && path[1] == '/')
+    return host_home_directory() + std::string(path.substr(1));
+  std::string b(base);
+  if (!b.empty() && b.back() != '/') b += '/';
+  return b + std::string(path);
+}
+
+void launcher_say(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
+}
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+// Host services for the launcher, which stands where the resident DUNSK was:
+// it creates the shared block and sets the environment its modules inherit.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pc {
+// A fresh zeroed 2048-byte block file, mapped shared; removed by release.
+struct BlockFile {
+  std::string path;
+  std::span<std::uint8_t> bytes;
+};
+std::optional<BlockFile> create_block_file();
+void release_block_file(BlockFile& block);
+
+std::optional<std::string> get_env(std::string_view name);
+// Sets a variable for this process and its children; overwrite=false keeps one already set.
+void set_env(std::string_view name, std::string_view value, bool overwrite = true);
+void unset_env(std::string_view name);
+
+bool host_file_exists(std::string_view host_path);
+std::string host_home_directory();
+std::string host_current_directory();
+// The folder holding the running program (bin/).
+std::string executable_directory();
+// Makes a host path absolute against a base folder.
+std::string absolute_host_path(std::string_view path, std::string_view base);
+// Prints one line on the terminal between modules (the launcher's own voice).
+void launcher_say(std::string_view line);
+}  // namespace pc
