@@ -1,0 +1,23 @@
+// Rules bound in the tables whose calculations land with their own modules;
+// until then each keeps the cursor's proposal and changes nothing.
+#pragma once
+#include "rules/dispatch.h"
+
+namespace rules {
+int room_label_highlight(int proposed, Key key);
+int gla_label(int proposed, Key key);
+int gla_adjustment_entry(int proposed, Key key);
+int dimension_line_entered(int proposed, Key key);
+int client_address_snapshot(int proposed, Key key);
+
+void neighborhood_rating_highlight(int page, char section);
+void neighborhood_exceptions_note(int page, char section);
+void project_rating_highlight(int page, char section);
+void unit_rating_highlight(int page, char section);
+void land_to_value_line(int page, char section);
+void recalc_comparables(int page, char section);
+void comparables_summary(int page, char section);
+void guideline_note(int page, char section);
+void recalc_dimension_list(int page, char section);
+void copy_subject_column(int page, char section);
+}  // namespace rules
