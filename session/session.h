@@ -38,6 +38,9 @@ std::string_view form_code();
 // The colour table's attribute for a colour index (low 4 bits used).
 std::uint8_t attribute(int colour);
 bool attached();
+// The location a report lives in: DEFPATH for names that begin with DEFAULTS
+// (case-blind, 8 characters), else DATPATH.
+int report_location(std::string_view report_name);
 
 // Handshake; ends the program with code 1 on failure.
 void attach_session(std::uint8_t module_id);
@@ -45,7 +48,8 @@ void attach_session(std::uint8_t module_id);
 std::string_view release_version();
 
 // Both return false and write nothing when the text is over kMaxCommand
-// characters; a cut command would run the wrong thing.
+// characters (a cut command would run the wrong thing) or when the PSP names
+// no block.
 bool set_next_command(std::string_view text);
 bool set_return_command(std::string_view text);
 

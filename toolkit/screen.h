@@ -50,3 +50,4 @@ void view_screen_file(std::string_view dos_name, int page);
 // Cell access for code that must read the screen (saved rows, tests).
 std::uint8_t cell_char(int row, int col);
 std::uint8_t cell_attr(int row, int col);
+void set_cell(int row, int col, std::uint8_t ch, std::uint8_t attr);

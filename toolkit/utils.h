@@ -6,7 +6,8 @@
 #include <string_view>
 
 // Full path of a file in a location (session offset of its drive string).
-// The result lives in the program's 80-byte path buffer.
+// The result lives in the program's path buffer until the next call; it is
+// not cut at 80 bytes, as a current directory can be deeper than DOS allows.
 const char* compose_path(int location, std::string_view file_name);
 
 constexpr std::size_t kArenaBytes = 4096;
@@ -17,6 +18,7 @@ char* arena_base();  // also the report file's stdio buffer while loading/saving
 
 // Near allocation; on failure saves (through the hook below) and exits with 8.
 void* alloc_or_die(std::size_t size);
+void free_and_clear(void*& p);  // frees when not null, then nulls the pointer
 // Set while a report is being edited: saves report and addendum before exit 8.
 using EmergencySave = void (*)();
 void set_emergency_save(EmergencySave fn);

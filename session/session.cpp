@@ -1,0 +1,161 @@
+#include "session/session.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "platform/video.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+
+namespace sess {
+namespace {
+
+constexpr std::string_view kBuiltInRelease = "1.63.??";
+constexpr std::size_t kReleaseMax = 15;
+constexpr int kMapLineBytes = 256;  // fgets size: lines of at most 255 characters
+constexpr int kReleaseLine = 8;
+
+// Readable on a colour and a monochrome screen alike, so that the handshake
+// failures and early messages show before the launcher's colours are known.
+constexpr std::array<std::uint8_t, 16> kBuiltInColours = {
+    0x0F, 0x07, 0x0F, 0x07, 0x07, 0x70, 0x07, 0x0F,
+    0x07, 0x0F, 0x07, 0x07, 0x07, 0x07, 0x07, 0x70};
+
+struct SessionState {
+  std::array<std::uint8_t, pc::kBlockBytes> built_in{};
+  std::uint8_t* block = nullptr;  // the shared block, or built_in before the handshake
+  bool attached = false;
+  std::string release{kBuiltInRelease};
+  std::vector<ReleaseFn> releases;
+  ReleaseFn remove_hooks = nullptr;
+  bool exiting = false;
+
+  SessionState() {
+    std::copy(kBuiltInColours.begin(), kBuiltInColours.end(),
+              built_in.begin() + kSessionStart + kColours);
+    built_in[kSessionStart + kCursorStart] = 6;
+    built_in[kSessionStart + kCursorEnd] = 7;
+    block = built_in.data();
+  }
+};
+
+SessionState& state() {
+  static SessionState s;
+  return s;
+}
+
+// The shared block when the PSP names one as the launcher leaves it, else null.
+std::uint8_t* psp_block() {
+  if (pc::psp_block_segment() == 0 || pc::psp_block_offset() != 0) return nullptr;
+  auto block = pc::shared_block();
+  if (block.size() < static_cast<std::size_t>(pc::kBlockBytes)) return nullptr;
+  return block.data();
+}
+
+std::string read_release_version(std::string_view code) {
+  std::string name{code};
+  name += "_MAP.FMI";
+  std::FILE* f = pc::dos_fopen(name, "rb");
+  if (!f) return std::string{kBuiltInRelease};
+  std::string result{kBuiltInRelease};
+  int c;
+  while ((c = std::fgetc(f)) != EOF && c != 0x1A) {
+  }
+  if (std::fgetc(f) == '1') {
+    std::array<char, kMapLineBytes> line{};
+    bool complete = true;
+    for (int i = 0; i < kReleaseLine && complete; ++i)
+      complete = std::fgets(line.data(), kMapLineBytes, f) != nullptr;
+    if (complete) {
+      std::string_view text{line.data()};
+      while (!text.empty() && std::strchr(" \t\r\n", text.back())) text.remove_suffix(1);
+      if (!text.empty()) result = std::string{text.substr(0, kReleaseMax)};
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+bool set_command(int slot, std::string_view text) {
+  std::uint8_t* block = psp_block();
+  if (!block) return false;
+  if (text.size() > static_cast<std::size_t>(kMaxCommand)) return false;
+  std::uint8_t* dest = block + slot;
+  std::memcpy(dest, text.data(), text.size());
+  dest[text.size()] = 0;
+  dest[text.size() + 1] = 0;
+  return true;
+}
+
+}  // namespace
+
+std::uint8_t* session() { return state().block + kSessionStart; }
+
+std::string_view form_code() {
+  const char* code = text(kFormCode);
+  return {code, static_cast<std::size_t>(std::find(code, code + 4, '\0') - code)};
+}
+
+std::uint8_t attribute(int colour) { return byte(kColours + (colour & 15)); }
+
+bool attached() { return state().attached; }
+
+int report_location(std::string_view report_name) {
+  constexpr std::string_view kDefaults = "DEFAULTS";
+  if (report_name.size() < kDefaults.size()) return DATPATH;
+  for (std::size_t i = 0; i < kDefaults.size(); ++i)
+    if (to_upper(report_name[i]) != kDefaults[i]) return DATPATH;
+  return DEFPATH;
+}
+
+void attach_session(std::uint8_t module_id) {
+  std::uint8_t* block = psp_block();
+  if (!block || block[kMarker] != kMarkerValid) exit_with_message(1, "MUST RUN WITH DUNSK");
+  if (block[kModuleId] != module_id) exit_with_message(1, "Improper Logon");
+  SessionState& s = state();
+  s.block = block;
+  s.attached = true;
+  s.release = read_release_version(form_code());
+}
+
+std::string_view release_version() { return state().release; }
+
+bool set_next_command(std::string_view text) { return set_command(kNextCommand, text); }
+bool set_return_command(std::string_view text) { return set_command(kReturnCommand, text); }
+
+void on_exit_release(ReleaseFn fn) {
+  if (fn) state().releases.push_back(fn);
+}
+
+void on_exit_remove_hooks(ReleaseFn fn) { state().remove_hooks = fn; }
+
+void exit_with_message(int code, std::string_view text) {
+  SessionState& s = state();
+  // A release callback that fails on memory must not run the routine again.
+  if (!s.exiting) {
+    s.exiting = true;
+    std::vector<ReleaseFn> releases;
+    releases.swap(s.releases);
+    for (ReleaseFn fn : releases) fn();
+  }
+  if (!text.empty()) write_text(23, 0, text, 9);
+  if (code != 0) {
+    write_text(24, 0, "Hit RETURN when ready", 9);
+    while (get_key() != key::Enter) {
+    }
+  }
+  if (ReleaseFn fn = s.remove_hooks) {
+    s.remove_hooks = nullptr;
+    fn();
+  }
+  set_cursor_type(6, 7);
+  pc::terminate(code);
+}
+
+}  // namespace sess
