@@ -1,6 +1,8 @@
 #include "platform/host.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -91,6 +93,39 @@ std::string absolute_host_path(std::string_view path, std::string_view base) {
 void launcher_say(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stderr);
+}
+
+namespace {
+int data_marker = 1;
+std::uint64_t meminfo_available() {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return 0;
+  char line[256];
+  unsigned long long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb * 1024;
+}
+}  // namespace
+
+MemoryFigures memory_figures() {
+  MemoryFigures m{};
+  struct mallinfo2 mi = mallinfo2();
+  m.heap_free = mi.fordblks;
+  struct rlimit rl {};
+  int here = 0;
+  if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+    // Stack in use, measured from a local against the top the process started with.
+    static const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(&here);
+    std::uintptr_t used = top - reinterpret_cast<std::uintptr_t>(&here);
+    m.stack_free = rl.rlim_cur > used ? rl.rlim_cur - used : 0;
+  }
+  m.program_break = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  m.system_free = meminfo_available();
+  m.data_address = reinterpret_cast<std::uintptr_t>(&data_marker);
+  m.code_address = reinterpret_cast<std::uintptr_t>(&memory_figures);
+  return m;
 }
 
 }  // namespace pc

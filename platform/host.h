@@ -31,3 +31,16 @@ std::string absolute_host_path(std::string_view path, std::string_view base);
 // Prints one line on the terminal between modules (the launcher's own voice).
 void launcher_say(std::string_view line);
 }  // namespace pc
+
+namespace pc {
+// This machine's figures where the DOS information screen showed its own.
+struct MemoryFigures {
+  std::uint64_t heap_free;      // free bytes kept by the allocator
+  std::uint64_t stack_free;     // stack limit less what is in use
+  std::uint64_t program_break;  // the heap's current end
+  std::uint64_t system_free;    // memory the system can still give
+  std::uint64_t data_address;   // where data and code live
+  std::uint64_t code_address;
+};
+MemoryFigures memory_figures();
+}  // namespace pc
