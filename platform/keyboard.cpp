@@ -1,0 +1,109 @@
+// BIOS keyboard services over the key script or the terminal, and the
+// print-screen vector (interrupt 5).
+#include "platform/keyboard.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console_backend.h"
+#include "platform/dos.h"
+#include "platform/keydecode.h"
+
+namespace pc {
+namespace {
+struct KeyboardState {
+  PrintScreenHandler print_screen = default_print_screen;
+  bool decoder_ready = false;
+  KeyDecoder decoder;
+  std::deque<key::Code> keys;  // decoded, not yet read
+  std::vector<key::Code> scratch;
+  std::string bytes;
+};
+KeyboardState ks;
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+KeyDecoder& decoder() {
+  if (!ks.decoder_ready) {
+    ks.decoder_ready = true;
+    const char* term = std::getenv("TERM");
+    const char* delay = std::getenv("ESCDELAY");
+    int ms = delay && *delay ? std::atoi(delay) : 25;
+    if (ms <= 0 || ms > 5000) ms = 25;
+    ks.decoder = KeyDecoder(flavour_for_term(term ? term : ""), ms);
+  }
+  return ks.decoder;
+}
+
+[[noreturn]] void no_terminal() {
+  std::fprintf(stderr, "no terminal to read keys from (/dev/tty); set DUNSK_KEYS=FILE to run headless\n");
+  std::exit(2);
+}
+
+// Moves what the terminal sent (waiting up to timeout_ms) into the key queue.
+void pump(int timeout_ms) {
+  KeyDecoder& d = decoder();
+  const int wait = d.wait_ms(now_ms());
+  if (wait >= 0 && (timeout_ms < 0 || wait < timeout_ms)) timeout_ms = wait;
+  ks.bytes.clear();
+  ks.scratch.clear();
+  if (detail::terminal_read(ks.bytes, timeout_ms)) d.feed(ks.bytes, now_ms(), ks.scratch);
+  d.tick(now_ms(), ks.scratch);
+  ks.keys.insert(ks.keys.end(), ks.scratch.begin(), ks.scratch.end());
+}
+
+// Print Screen never reaches the program as a key: it runs interrupt 5.
+void run_print_screens() {
+  while (!ks.keys.empty() && ks.keys.front() == kPrintScreenKey) {
+    ks.keys.pop_front();
+    detail::run_print_screen();
+  }
+}
+}  // namespace
+
+PrintScreenHandler set_print_screen_handler(PrintScreenHandler h) {
+  const PrintScreenHandler old = ks.print_screen;
+  ks.print_screen = h;
+  return old;
+}
+
+namespace detail {
+void run_print_screen() {
+  if (ks.print_screen) ks.print_screen();
+}
+}  // namespace detail
+
+bool bios_key_ready() {
+  if (detail::headless_enabled()) return detail::headless_key_ready();
+  if (!detail::terminal_start()) return false;
+  pump(0);
+  run_print_screens();
+  if (!ks.keys.empty()) return true;
+  return false;
+}
+
+std::uint16_t bios_read_key() {
+  if (detail::headless_enabled()) return detail::headless_read_key();
+  if (!detail::terminal_start()) no_terminal();
+  for (;;) {
+    run_print_screens();
+    if (!ks.keys.empty()) {
+      const key::Code k = ks.keys.front();
+      ks.keys.pop_front();
+      return k;
+    }
+    detail::terminal_refresh();
+    pump(-1);
+  }
+}
+}  // namespace pc
+
+// Stands in until the DOS services provide the real one.
+[[gnu::weak]] void pc::default_print_screen() {}
