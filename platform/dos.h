@@ -21,16 +21,22 @@ std::string host_path(std::string_view dos_path);
 // empty. Used where a host location (the temporary directory) must be named.
 std::string dos_path_of(std::string_view host_path);
 char current_drive();                      // 'C'
-std::string current_directory(char drive); // "\APPRAISE\DATA" (no drive, no trailing \)
+std::string current_directory(char drive); // "\APPRAISE\DATA" (no drive, no trailing \; root "\"; "" invalid drive)
 bool drive_valid(char drive);
 bool drive_is_remote(char drive);          // IOCTL 0x4409 bit 12 stand-in
+// Change and make directories (DOS 0x3B, 0x39): 0 ok, else -1 with dos_error().
+int dos_chdir(std::string_view dos_path);
+int dos_mkdir(std::string_view dos_path);
 
 // ---- devices ----------------------------------------------------------------
 enum class Device { None, Con, Prn, Lpt1, Lpt2, Lpt3, Aux, Com1, Com2, Nul };
 // The device a path names (last component, extension ignored, case-blind).
 Device device_of(std::string_view dos_path);
+// "LPT1", "CON", ... ("" for None).
+const char* device_name(Device d);
 // Where unmapped printer output goes (host path), so printing never loses output.
-std::string default_printer_file();
+std::string default_printer_file();          // PRN's, which is LPT1's
+std::string default_printer_file(Device d);  // AUX shares COM1's; "" for CON, NUL
 
 // ---- streams -----------------------------------------------------------------
 // fopen over a DOS path; devices open their mapping. Failures set errno and
@@ -38,6 +44,9 @@ std::string default_printer_file();
 std::FILE* dos_fopen(std::string_view dos_path, const char* mode);
 // Raw (binary) mode of a device stream: byte 26 passes through. Files are always raw.
 void set_raw_mode(std::FILE* f, bool raw);
+// A handle write (DOS 0x40) through a dos_fopen stream: on a device in cooked
+// mode it stops before a byte 26 and returns the short count without an error.
+std::size_t dos_write(std::FILE* f, const void* data, std::size_t count);
 
 // ---- directory operations ---------------------------------------------------------
 int dos_remove(std::string_view dos_path);   // 0 ok, else -1
@@ -54,8 +63,13 @@ struct DirEntry {
   bool read_only = false;
   std::int64_t mtime = 0;  // seconds since 1970
 };
-// Find first/next: entries of a directory matching a DOS wildcard ("*.C73").
+// Find first/next: entries of a directory matching a DOS wildcard ("*.C73"),
+// "." and ".." left out, sorted by name case-blind.
 std::vector<DirEntry> dos_find(std::string_view dos_pattern);
+// The match dos_find uses: name part and extension (after the last dot) each
+// matched case-blind; '?' is one character or none at the field's end, '*'
+// the rest of the field; a pattern without a dot matches names without one.
+bool matches_dos_wildcard(std::string_view pattern, std::string_view name);
 
 // Attributes: bit 0 read-only, bit 1 hidden (kept in an extended attribute
 // where the file system has them, else only in this process), bit 4 directory.

@@ -1,0 +1,68 @@
+// Pieces the DOS file services share inside platform/: the drive map, the
+// DOS error number and the critical-error vector. Not for code above platform/.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace pc::dos_host {
+
+// DOS error numbers this layer reports.
+constexpr int kErrNone = 0, kErrFunction = 1, kErrFileNotFound = 2, kErrPathNotFound = 3,
+              kErrTooManyOpen = 4, kErrAccessDenied = 5, kErrBadHandle = 6, kErrNoMemory = 8,
+              kErrLockedElsewhere = 13, kErrInvalidDrive = 15, kErrNotSameDevice = 17,
+              kErrNoMoreFiles = 18, kErrSharing = 32, kErrFileExists = 80;
+
+// A DOS path turned into a host path. ok is false when it cannot be mapped;
+// then errno and dos_error() are already set.
+struct Mapped {
+  bool ok = false;
+  char drive = 0;
+  std::string host;
+};
+Mapped map_path(std::string_view dos_path);
+
+// Host folder a drive letter stands for, empty when the drive is not valid.
+std::string drive_root(char drive);
+
+// Records the DOS error number for dos_error(); from errno with the host path
+// at hand (2 or 3 for a missing file, depending on its folder).
+void set_error(int dos_error);
+int error_from_errno(int err, const std::string& host_path);
+void set_error_from_errno(int err, const std::string& host_path);
+
+// The critical-error vector: asks the installed handler about a failing
+// operation. The code comes from errno (reading or writing).
+int critical_code(int err, bool writing);
+// Errors that DOS would have raised through the vector when opening a file.
+bool is_hardware_error(int err);
+CriticalAnswer raise_critical(int err, char drive, bool writing, const char* device);
+
+// Hidden (and system, archive) bits kept for a host file where the file
+// system has no extended attributes; moved and dropped with the file.
+void forget_attributes(const std::string& host_path);
+void move_attributes(const std::string& from, const std::string& to);
+
+// A device stream (printer file or pipe, console, null) for dos_fopen.
+std::FILE* open_device(Device d, const char* mode);
+struct StreamSpec {
+  enum class Kind { File, Pipe, Console, Null };
+  Kind kind = Kind::File;
+  int fd = -1;   // taken over by the stream (closed on failure too)
+  int pid = -1;  // the command reading a pipe; waited for at close
+  std::string name;
+};
+std::FILE* make_stream(StreamSpec spec, const char* mode);
+
+// Child processes: argv[0] is a host path; stdin_fd >= 0 becomes the child's
+// standard input; quiet sends its output to /dev/null. The pid, or -1 with errno.
+int spawn(const std::vector<std::string>& argv, int stdin_fd, bool quiet);
+// The child's exit code, 0x100 | signal when a signal ended it, -1 on error.
+int wait_child(int pid);
+
+// Case-blind ASCII comparison, the way DOS compares names.
+bool same_name(std::string_view a, std::string_view b);
+}  // namespace pc::dos_host

@@ -1,0 +1,392 @@
+// Drive letters, DOS paths and their host folders. A drive letter stands for
+// the host folder DUNSK_DRIVE_<L> names (C: defaults to /); the current drive
+// and directory are wherever the host working directory lies.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_host.h"
+#include "platform/host.h"
+
+namespace pc {
+namespace {
+
+constexpr std::size_t kMaxDosPath = 1024;
+constexpr std::size_t kMaxComponent = 255;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+bool is_drive_letter(char c) { return upper(c) >= 'A' && upper(c) <= 'Z'; }
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::string env_text(const std::string& name) { return get_env(name).value_or(std::string{}); }
+
+std::string join(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::vector<std::string> split(std::string_view path, bool (*sep)(char)) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || sep(path[i])) {
+      if (i > start) out.emplace_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool is_slash(char c) { return c == '/'; }
+
+std::string current_host_directory() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+}
+
+// Lexically cleaned absolute path: no ".", "..", doubled or trailing '/'.
+std::string normalise(std::string_view absolute) {
+  std::vector<std::string> parts;
+  for (auto& p : split(absolute, is_slash)) {
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(p);
+  }
+  std::string out;
+  for (auto& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+// Symlinks resolved for the part that exists; the rest kept as written, so a
+// file about to be created still finds its drive.
+std::string canonical(std::string_view path) {
+  std::string abs = normalise(path.empty() || path[0] != '/'
+                                  ? current_host_directory() + "/" + std::string(path)
+                                  : std::string(path));
+  std::string head = abs, tail;
+  while (true) {
+    char buf[PATH_MAX];
+    if (realpath(head.c_str(), buf)) {
+      std::string r(buf);
+      return tail.empty() ? r : normalise(r + tail);
+    }
+    if (head == "/") return abs;
+    auto slash = head.rfind('/');
+    tail = head.substr(slash) + tail;
+    head = slash == 0 ? "/" : head.substr(0, slash);
+  }
+}
+
+// The part of path below root, or nullopt when path is not inside root.
+std::optional<std::string> below(const std::string& root, const std::string& path) {
+  if (root == "/") return path.substr(1);
+  if (path == root) return std::string{};
+  if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/')
+    return path.substr(root.size() + 1);
+  return std::nullopt;
+}
+
+struct Placement {
+  char drive = 0;
+  std::string rest;  // host path below the drive's root, '/'-separated
+};
+
+// The mapped drive whose folder holds a host path: the longest root wins,
+// the lower letter on a tie.
+std::optional<Placement> place(const std::string& canonical_path) {
+  std::optional<Placement> best;
+  std::size_t best_len = 0;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    std::string root = dos_host::drive_root(d);
+    if (root.empty()) continue;
+    auto rest = below(root, canonical_path);
+    if (!rest) continue;
+    if (!best || root.size() > best_len) {
+      best = Placement{d, *rest};
+      best_len = root.size();
+    }
+  }
+  return best;
+}
+
+// An entry of dir whose name equals name case-blind; the first in byte order
+// when several do, so the choice never depends on directory order.
+std::optional<std::string> find_case_blind(const std::string& dir, std::string_view name) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (dos_host::same_name(n, name) && (!found || n < *found)) found = std::string(n);
+  }
+  closedir(d);
+  return found;
+}
+
+dos_host::Mapped unmappable(int err) {
+  errno = err;
+  dos_host::set_error(dos_host::kErrPathNotFound);
+  return {};
+}
+
+bool bad_character(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || std::strchr("<>|\"*?", c) != nullptr;
+}
+
+struct RemoteMagic {
+  std::uint32_t magic;
+  const char* name;
+};
+// statfs f_type values of network file systems.
+constexpr std::array<RemoteMagic, 16> kRemoteMagics{{
+    {0x6969, "nfs"},          {0x517B, "smb"},        {0xFF534D42, "cifs"}, {0xFE534D42, "smb2"},
+    {0x73757245, "coda"},     {0x5346414F, "afs"},    {0x6B414653, "kafs"}, {0x564C, "ncp"},
+    {0x00C36400, "ceph"},     {0x01021997, "9p"},     {0x7461636F, "ocfs2"}, {0x01161970, "gfs2"},
+    {0x0BD00BD0, "lustre"},   {0x13661366, "orangefs"}, {0x47504653, "gpfs"}, {0x61636673, "acfs"},
+}};
+constexpr std::uint32_t kFuseMagic = 0x65735546;
+// FUSE file systems (mount type "fuse.<name>") that reach another machine.
+constexpr std::array<std::string_view, 12> kRemoteFuse{
+    "sshfs", "rclone", "s3fs", "gcsfuse", "goofys", "curlftpfs",
+    "davfs", "smbnetfs", "glusterfs", "ceph-fuse", "mfs", "juicefs"};
+
+std::string unescape_mount(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+      out += static_cast<char>(std::strtol(std::string(s.substr(i + 1, 3)).c_str(), nullptr, 8));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// File system type ("fuse.sshfs") of the mount that holds a folder.
+std::string mount_type_of(const std::string& folder) {
+  std::ifstream in("/proc/self/mountinfo");
+  std::string line, best_type;
+  std::size_t best_len = 0;
+  while (std::getline(in, line)) {
+    auto fields = split(line, [](char c) { return c == ' '; });
+    auto dash = std::find(fields.begin(), fields.end(), "-");
+    if (fields.size() < 5 || dash == fields.end() || dash + 1 == fields.end()) continue;
+    std::string mount = unescape_mount(fields[4]);
+    if (!below(mount, folder) || mount.size() < best_len) continue;
+    best_len = mount.size();
+    best_type = *(dash + 1);
+  }
+  return best_type;
+}
+
+std::optional<bool> remote_override(char drive) {
+  std::string v = env_text(std::string("DUNSK_REMOTE_") + drive);
+  if (v.empty()) return std::nullopt;
+  char c = upper(v[0]);
+  if (c == '1' || c == 'Y' || c == 'T') return true;
+  if (c == '0' || c == 'N' || c == 'F') return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace dos_host {
+
+std::string drive_root(char drive) {
+  drive = upper(drive);
+  if (!is_drive_letter(drive)) return {};
+  std::string v = env_text(std::string("DUNSK_DRIVE_") + drive);
+  if (v.empty()) {
+    if (drive != 'C') return {};
+    v = "/";
+  }
+  char buf[PATH_MAX];
+  std::string abs = v[0] == '/' ? v : current_host_directory() + "/" + v;
+  if (!realpath(abs.c_str(), buf)) return {};
+  struct stat st {};
+  if (stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return buf;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+Mapped map_path(std::string_view dos_path) {
+  if (dos_path.empty() || dos_path.size() > kMaxDosPath) return unmappable(ENOENT);
+  for (std::size_t i = 0; i < dos_path.size(); ++i) {
+    char c = dos_path[i];
+    if (bad_character(c) || (c == ':' && i != 1)) return unmappable(ENOENT);
+  }
+  bool explicit_drive = dos_path.size() >= 2 && dos_path[1] == ':';
+  if (explicit_drive && !is_drive_letter(dos_path[0])) return unmappable(ENOENT);
+  char here = current_drive();
+  char drive = explicit_drive ? upper(dos_path[0]) : here;
+  std::string_view rest = explicit_drive ? dos_path.substr(2) : dos_path;
+  std::string root = drive_root(drive);
+  if (root.empty()) return unmappable(ENOENT);
+
+  // Where the path starts: the drive's root, or its current directory.
+  std::string base = root;
+  std::vector<std::string> comps;
+  bool absolute = !rest.empty() && is_separator(rest[0]);
+  if (!absolute && drive == here) {
+    std::string cwd = current_host_directory();
+    if (auto rel = below(root, cwd))
+      comps = split(*rel, is_slash);
+    else
+      base = cwd;  // the folder lies outside every drive: relative to it
+  }
+  for (auto& c : split(rest, is_separator)) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!comps.empty()) comps.pop_back();  // DOS stops at the root
+      continue;
+    }
+    std::string name = c;
+    while (!name.empty() && name.back() == '.') name.pop_back();  // "NAME." is NAME
+    if (name.empty() || name.size() > kMaxComponent) return unmappable(ENOENT);
+    comps.push_back(name);
+  }
+
+  std::string host = base;
+  bool exists = true;
+  for (auto& c : comps) {
+    std::string exact = join(host, c);
+    struct stat st {};
+    if (exists && lstat(exact.c_str(), &st) != 0) {
+      if (auto found = find_case_blind(host, c)) {
+        host = join(host, *found);
+        continue;
+      }
+      exists = false;
+    }
+    host = exact;
+  }
+  if (host.size() >= PATH_MAX) return unmappable(ENAMETOOLONG);
+  return Mapped{true, drive, host};
+}
+
+}  // namespace dos_host
+
+std::string host_path(std::string_view dos_path) { return dos_host::map_path(dos_path).host; }
+
+std::string dos_path_of(std::string_view host) {
+  if (host.empty()) return {};
+  auto p = place(canonical(host));
+  if (!p || p->rest.find('\\') != std::string::npos) return {};
+  std::string out = std::string(1, p->drive) + ":\\";
+  for (char c : p->rest) out += c == '/' ? '\\' : c;
+  return out;
+}
+
+char current_drive() {
+  auto p = place(current_host_directory());
+  return p ? p->drive : 'C';
+}
+
+std::string current_directory(char drive) {
+  drive = upper(drive);
+  if (!drive_valid(drive)) return {};
+  if (drive != current_drive()) return "\\";
+  auto rel = below(dos_host::drive_root(drive), current_host_directory());
+  if (!rel || rel->empty()) return "\\";
+  std::string out;
+  for (auto& c : split(*rel, is_slash)) out += "\\" + c;
+  return out;
+}
+
+bool drive_valid(char drive) { return !dos_host::drive_root(drive).empty(); }
+
+bool drive_is_remote(char drive) {
+  drive = upper(drive);
+  std::string root = dos_host::drive_root(drive);
+  if (root.empty()) return false;
+  if (auto forced = remote_override(drive)) return *forced;
+  struct statfs fs {};
+  if (statfs(root.c_str(), &fs) != 0) return false;
+  auto type = static_cast<std::uint32_t>(fs.f_type);
+  for (auto& m : kRemoteMagics)
+    if (m.magic == type) return true;
+  if (type != kFuseMagic) return false;
+  std::string mount = mount_type_of(root);
+  if (mount.rfind("fuse.", 0) != 0) return false;
+  std::string_view sub = std::string_view(mount).substr(5);
+  return std::find(kRemoteFuse.begin(), kRemoteFuse.end(), sub) != kRemoteFuse.end();
+}
+
+std::int64_t dos_disk_free(char drive) {
+  std::string root = dos_host::drive_root(drive);
+  if (root.empty()) return -1;
+  struct statvfs vfs {};
+  if (statvfs(root.c_str(), &vfs) != 0) return -1;
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+std::int64_t free_memory_bytes() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  std::int64_t kb = 0;
+  std::string unit;
+  while (in >> key >> kb) {
+    std::getline(in, unit);
+    if (key == "MemAvailable:") return kb * 1024;
+  }
+  long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? static_cast<std::int64_t>(pages) * size : 0;
+}
+
+int dos_chdir(std::string_view dos_path) {
+  auto m = dos_host::map_path(dos_path);
+  if (!m.ok) return -1;
+  if (chdir(m.host.c_str()) != 0) {
+    dos_host::set_error_from_errno(errno, m.host);
+    return -1;
+  }
+  return 0;
+}
+
+int dos_mkdir(std::string_view dos_path) {
+  if (device_of(dos_path) != Device::None) {
+    errno = EEXIST;
+    dos_host::set_error(dos_host::kErrAccessDenied);
+    return -1;
+  }
+  auto m = dos_host::map_path(dos_path);
+  if (!m.ok) return -1;
+  if (mkdir(m.host.c_str(), 0777) != 0) {
+    int err = errno;
+    dos_host::set_error(err == EEXIST ? dos_host::kErrAccessDenied : dos_host::error_from_errno(err, m.host));
+    errno = err;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace pc
