@@ -136,6 +136,13 @@ int count_texts(const FixedText* texts) {
   return n;
 }
 
+int count_windows(const TextWindow* windows) {
+  int n = 0;
+  if (windows)
+    while (windows[n].row != kWindowsEnd) ++n;
+  return n;
+}
+
 const char* field_code(char letter, int page, int index) {
   std::snprintf(state.code, sizeof state.code, "%c-%d-%d", letter, page + 1, index + 1);
   return state.code;

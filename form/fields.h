@@ -31,6 +31,7 @@ enum FieldKind : std::uint8_t {
 
 constexpr std::uint8_t kEndMark = 0xFE;    // type byte of a table's end record
 constexpr std::uint8_t kTextsEnd = 0xFE;   // colour byte of a fixed-text list's end
+constexpr std::uint8_t kWindowsEnd = 0xFF; // row byte of a window list's end
 constexpr int kEntryColour = 6;            // value colour of entry fields
 constexpr int kDisplayColour = 8;          // value colour of display-only fields
 
@@ -85,7 +86,8 @@ struct PageEntry {
   FixedText* texts;
   FieldRecord* fields;
   const PageFrame* frame;
-  TextWindow* windows;     // window 0 is rewritten while drawing and editing
+  TextWindow* windows;     // window 0 is rewritten while drawing and editing;
+                           // the list ends with a record whose row is kWindowsEnd
 };
 
 // ---- page table ---------------------------------------------------------------
@@ -124,6 +126,7 @@ char* field_value(FieldRecord* table, int index);
 // Records before the end mark of any table (a page's or a copy).
 int count_fields(const FieldRecord* table);
 int count_texts(const FixedText* texts);
+int count_windows(const TextWindow* windows);
 
 // "%c-%d-%d" in a static buffer: page and index counted from 0 here, shown from 1.
 const char* field_code(char letter, int page, int index);

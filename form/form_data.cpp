@@ -45,6 +45,7 @@ const Divider dividers_a1[] = {
 const PageFrame frame_a1 = {{0, 0, 0, 0}, dividers_a1};
 TextWindow windows_a1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- B-1 ----
@@ -111,6 +112,7 @@ const Divider dividers_b1[] = {
 const PageFrame frame_b1 = {{0, 0, 0, 0}, dividers_b1};
 TextWindow windows_b1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- B-2 ----
@@ -189,6 +191,7 @@ const Divider dividers_b2[] = {
 const PageFrame frame_b2 = {{0, 0, 0, 0}, dividers_b2};
 TextWindow windows_b2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- B-3 ----
@@ -210,6 +213,7 @@ TextWindow windows_b3[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- C-1 ----
@@ -257,6 +261,7 @@ const Divider dividers_c1[] = {
 const PageFrame frame_c1 = {{0, 0, 0, 0}, dividers_c1};
 TextWindow windows_c1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- C-2 ----
@@ -283,6 +288,7 @@ const PageFrame frame_c2 = {{0, 0, 0, 0}, dividers_c2};
 TextWindow windows_c2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- D-1 ----
@@ -353,6 +359,7 @@ const Divider dividers_d1[] = {
 const PageFrame frame_d1 = {{0, 0, 0, 0}, dividers_d1};
 TextWindow windows_d1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- D-2 ----
@@ -396,6 +403,7 @@ const PageFrame frame_d2 = {{0, 0, 0, 0}, dividers_d2};
 TextWindow windows_d2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- E-1 ----
@@ -469,6 +477,7 @@ const Divider dividers_e1[] = {
 const PageFrame frame_e1 = {{0, 0, 0, 0}, dividers_e1};
 TextWindow windows_e1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- E-2 ----
@@ -527,6 +536,7 @@ const Divider dividers_e2[] = {
 const PageFrame frame_e2 = {{0, 0, 0, 0}, dividers_e2};
 TextWindow windows_e2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- F-1 ----
@@ -592,6 +602,7 @@ const Divider dividers_f1[] = {
 const PageFrame frame_f1 = {{0, 0, 0, 0}, dividers_f1};
 TextWindow windows_f1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- F-2 ----
@@ -636,6 +647,7 @@ const PageFrame frame_f2 = {{0, 0, 0, 0}, dividers_f2};
 TextWindow windows_f2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- G-1 ----
@@ -683,6 +695,7 @@ TextWindow windows_g1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- H-1 ----
@@ -720,6 +733,7 @@ const PageFrame frame_h1 = {{0, 0, 0, 0}, dividers_h1};
 TextWindow windows_h1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- I-1 ----
@@ -860,6 +874,7 @@ const Divider dividers_i1[] = {
 const PageFrame frame_i1 = {{0, 0, 0, 0}, dividers_i1};
 TextWindow windows_i1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- I-2 ----
@@ -1000,6 +1015,7 @@ const Divider dividers_i2[] = {
 const PageFrame frame_i2 = {{0, 0, 0, 0}, dividers_i2};
 TextWindow windows_i2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- M-1 ----
@@ -1041,6 +1057,7 @@ TextWindow windows_m1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- O-1 ----
@@ -1071,6 +1088,7 @@ const PageFrame frame_o1 = {{0, 0, 0, 0}, dividers_o1};
 TextWindow windows_o1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- O-2 ----
@@ -1102,6 +1120,7 @@ TextWindow windows_o2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- N-1 ----
@@ -1242,6 +1261,7 @@ const Divider dividers_n1[] = {
 const PageFrame frame_n1 = {{0, 0, 0, 0}, dividers_n1};
 TextWindow windows_n1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- P-1 ----
@@ -1294,6 +1314,7 @@ const Divider dividers_p1[] = {
 const PageFrame frame_p1 = {{0, 0, 0, 0}, dividers_p1};
 TextWindow windows_p1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- Q-1 ----
@@ -1328,6 +1349,7 @@ const Divider dividers_q1[] = {
 const PageFrame frame_q1 = {{0, 0, 0, 0}, dividers_q1};
 TextWindow windows_q1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- R-1 ----
@@ -1468,6 +1490,7 @@ const Divider dividers_r1[] = {
 const PageFrame frame_r1 = {{0, 0, 0, 0}, dividers_r1};
 TextWindow windows_r1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- R-2 ----
@@ -1608,6 +1631,7 @@ const Divider dividers_r2[] = {
 const PageFrame frame_r2 = {{0, 0, 0, 0}, dividers_r2};
 TextWindow windows_r2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- U-1 ----
@@ -1627,6 +1651,7 @@ const PageFrame frame_u1 = {{0, 0, 0, 0}, dividers_u1};
 TextWindow windows_u1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- U-2 ----
@@ -1646,6 +1671,7 @@ const PageFrame frame_u2 = {{0, 0, 0, 0}, dividers_u2};
 TextWindow windows_u2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- U-3 ----
@@ -1665,6 +1691,7 @@ const PageFrame frame_u3 = {{0, 0, 0, 0}, dividers_u3};
 TextWindow windows_u3[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- U-4 ----
@@ -1684,6 +1711,7 @@ const PageFrame frame_u4 = {{0, 0, 0, 0}, dividers_u4};
 TextWindow windows_u4[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- V-1 ----
@@ -1744,6 +1772,7 @@ const Divider dividers_v1[] = {
 const PageFrame frame_v1 = {{0, 0, 0, 0}, dividers_v1};
 TextWindow windows_v1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- V-2 ----
@@ -1804,6 +1833,7 @@ const Divider dividers_v2[] = {
 const PageFrame frame_v2 = {{0, 0, 0, 0}, dividers_v2};
 TextWindow windows_v2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- V-3 ----
@@ -1864,6 +1894,7 @@ const Divider dividers_v3[] = {
 const PageFrame frame_v3 = {{0, 0, 0, 0}, dividers_v3};
 TextWindow windows_v3[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- W-1 ----
@@ -1906,6 +1937,7 @@ const Divider dividers_w1[] = {
 const PageFrame frame_w1 = {{0, 0, 0, 0}, dividers_w1};
 TextWindow windows_w1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- X-1 ----
@@ -1943,6 +1975,7 @@ const Divider dividers_x1[] = {
 const PageFrame frame_x1 = {{0, 0, 0, 0}, dividers_x1};
 TextWindow windows_x1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 }  // namespace

@@ -372,6 +372,7 @@ def emit(tables, groups, blocks):
             cap, row, col, width, vis, crow, ccol, cw = wins[k]
             out.append(f"    {{{cap}, {row}, {col}, {width}, {vis}, {crow}, {ccol}, "
                        f"{cap - width}, {cw}}},")
+        out.append("    {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},")
         out.append("};")
         out.append("")
     out.append("}  // namespace")

@@ -239,11 +239,12 @@ TEST(FormTables, FieldCodesRoundTrip) {
 }
 
 TEST(FormTables, AddendFieldsAreMultiLineTexts) {
-  for (const char* code : kAddendCodes) {
+  for (int i = 0; i < kAddendCount; ++i) {
+    const char* code = kAddendCodes[i];
     const FieldRef ref = find_field(code);
     ASSERT_TRUE(ref) << code;
     EXPECT_EQ(ref.record->kind(), kText) << code;
-    EXPECT_EQ(addend_index(code), &code - &kAddendCodes[0]);
+    EXPECT_EQ(addend_index(code), i);
   }
   EXPECT_EQ(addend_index("A-1-1"), -1);
 }
