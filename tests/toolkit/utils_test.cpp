@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -147,7 +149,8 @@ TEST(HideFile, LocalDriveOnlyReadsAttributes) {
       if (c == '/') c = '\\';
     return path;
   }();
-  if (pc::drive_is_remote('C')) GTEST_SKIP() << "drive C: is mapped as a network drive";
+  setenv("DUNSK_REMOTE_C", "0", 1);
+  ASSERT_FALSE(pc::drive_is_remote('C'));
   const int before = pc::dos_get_attributes(dos);
   ASSERT_GE(before, 0) << dos;
   EXPECT_EQ(hide_file(dos), 1);
@@ -155,6 +158,54 @@ TEST(HideFile, LocalDriveOnlyReadsAttributes) {
   EXPECT_EQ(pc::dos_get_attributes(dos), before);  // untouched on a local drive
   EXPECT_EQ(hide_file("C:\\no\\such\\dir\\nofile.doc"), 0);
   EXPECT_EQ(unhide_file("C:\\no\\such\\dir\\nofile.doc"), 0);
+  unsetenv("DUNSK_REMOTE_C");
+}
+
+// Drive N: as a network drive over a folder of its own.
+class NetworkDrive : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testing::TempDir() + "toolkit_netdrive";
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    setenv("DUNSK_DRIVE_N", root_.c_str(), 1);
+    setenv("DUNSK_REMOTE_N", "1", 1);
+    std::ofstream(root_ + "/SCRAPS.DOC") << "text";
+  }
+  void TearDown() override {
+    unsetenv("DUNSK_DRIVE_N");
+    unsetenv("DUNSK_REMOTE_N");
+    std::filesystem::remove_all(root_);
+  }
+  static bool hidden(const char* dos) { return (pc::dos_get_attributes(dos) & pc::kAttrHidden) != 0; }
+  std::string root_;
+};
+
+TEST_F(NetworkDrive, HideAndUnhide) {
+  ASSERT_TRUE(pc::drive_is_remote('N'));
+  const char* file = "N:\\SCRAPS.DOC";
+  ASSERT_FALSE(hidden(file));
+  EXPECT_EQ(hide_file(file), 1);
+  EXPECT_TRUE(hidden(file));
+  EXPECT_EQ(hide_file(file), 0) << "hiding a hidden file must fail";
+  EXPECT_TRUE(hidden(file));
+  EXPECT_EQ(unhide_file(file), 1);
+  EXPECT_FALSE(hidden(file));
+  EXPECT_EQ(unhide_file(file), 1);
+}
+
+TEST_F(NetworkDrive, MissingFileFails) {
+  EXPECT_EQ(hide_file("N:\\NONE.DOC"), 0);
+  EXPECT_EQ(unhide_file("N:\\NONE.DOC"), 0);
+}
+
+TEST_F(NetworkDrive, FileInUseElsewhereSucceedsUntouched) {
+  const char* file = "N:\\SCRAPS.DOC";
+  const int other = pc::dos_open_exclusive(file);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(hide_file(file), 1);
+  EXPECT_FALSE(hidden(file));
+  pc::dos_close(other);
 }
 
 }  // namespace
