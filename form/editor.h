@@ -39,6 +39,26 @@ enum class ReviewChoice { None, View, Analyse };
 ReviewChoice review_box();
 bool zap_prompt();
 
+// The review result file the review question looks for.
+void set_review_file(std::string_view path);
+// While the addendum editor runs the ZAP question names the addendum.
+void set_addendum_editing(bool on);
+// Reloads the report after the comparables program ran as a child.
+using ReloadHook = bool (*)();
+void set_reload_hook(ReloadHook hook);
+// The report file and its name as given, for the comparables program.
+void set_report_paths(std::string_view path, std::string_view name);
+// Hooks of the page editor filled by later modules: F6 documents, Alt-O
+// options, Alt-X extraction, grid totals after a column exchange or "==".
+using FieldAction = void (*)(FieldRecord* fields, int index);
+struct EditorHooks {
+  FieldAction documents = nullptr;
+  FieldAction options = nullptr;
+  FieldAction extract = nullptr;
+  void (*grid_totals)() = nullptr;
+};
+EditorHooks& editor_hooks();
+
 bool matches_zero_text(std::string_view text, std::uint8_t type_byte);
 
 // Saving from inside the editor (F2, autosave, hand-over): installed by the

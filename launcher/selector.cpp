@@ -51,7 +51,7 @@ std::string date_text(std::int64_t t) {
   unsigned d = doy - (153 * mp + 2) / 5 + 1;
   unsigned m = mp < 10 ? mp + 3 : mp - 9;
   auto y = static_cast<long>(yoe) + era * 400 + (m <= 2);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02u/%02u/%04ld", m, d, y);
   return buf;
 }

@@ -1,0 +1,671 @@
+// The page editor: the loop in which the appraiser works a page.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "form/calculator.h"
+#include "form/editor.h"
+#include "form/editor_text.h"
+#include "form/page_draw.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "rules/context.h"
+#include "rules/dispatch.h"
+#include "rules/field_ops.h"
+#include "session/session.h"
+#include "toolkit/keys.h"
+#include "toolkit/numbers.h"
+#include "toolkit/screen.h"
+#include "toolkit/utils.h"
+
+namespace form {
+
+void edit_choice_init();
+int edit_choice(FieldRecord* fields, TextWindow* windows, int index, Key k, int size);
+bool group_text_edited();
+void clear_group_text_edited();
+
+namespace {
+
+constexpr int kNoField = -1;
+constexpr int kLeaveDropKey = -2;
+constexpr int kHelpPage = 0, kGridHelpPage = 2, kPromptHelpPage = 7;
+constexpr std::string_view kLetterResults = "ABCDEFGHIJKLMO";
+
+struct PageEditor {
+  FieldRecord* fields = nullptr;
+  TextWindow* windows = nullptr;
+  int text_offset = 0;   // where the text engine starts next time
+  EditorHooks hooks;
+  ReloadHook reload = nullptr;
+} pe;
+
+bool non_stop(const FieldRecord& f) {
+  int k = f.kind();
+  return k == kMember || k == kComputed || k == kDisplay || k == kHidden;
+}
+bool is_choice(int kind) { return kind == kBox || kind == kGroup || kind == kGroupText || kind == kMember || kind == kChoice; }
+bool is_window_kind(int kind) {
+  return kind == kText || kind == kNumber || kind == kAdjust || kind == kCode || kind == kRightText;
+}
+bool slot_selected() { return grid_slot() > 0 && is_grid_page(current_page()); }
+
+int group_size(const FieldRecord& f) {
+  int k = f.kind();
+  return (k == kGroup || k == kGroupText || k == kChoice) ? 1 + f.group : 1;
+}
+
+void write_field_code(int index) {
+  auto& ed = rules::editor();
+  clear_window(11, 0, 0, 0, 9);
+  write_text(0, 0, field_code(ed.section, ed.page, index), 4);
+}
+
+void write_label(const FieldRecord& f, int colour) {
+  if (f.label) write_text(f.label_row, f.label_col, f.label, colour);
+}
+
+std::string_view status_word(const FieldRecord& f) {
+  switch (f.kind()) {
+    case kText: return " TEXT ";
+    case kNumber: return "NUMBER";
+    case kAdjust: return "ADJUST";
+    case kCode: return " CODE ";
+    case kRightText: return " RTEXT";
+    default: return "CHECK ";
+  }
+}
+
+void show_status(int index, bool menu_flag) {
+  auto& ed = rules::editor();
+  const FieldRecord& f = pe.fields[index];
+  const char* code = field_code(ed.section, ed.page, index);
+  if (addend_index(code) >= 0) {
+    bool has_text = f.value && *skip_blanks(f.value);
+    write_text(24, 74, "ADDEND", has_text ? 2 : 1);
+  } else {
+    write_text(24, 74, status_word(f), 1);
+  }
+  if (menu_flag) write_text(24, 10, "MENU", 1);
+}
+
+void help(int page) { view_screen_file("FORM.HLP", page); }
+
+int help_page() { return slot_selected() ? kGridHelpPage : kHelpPage; }
+
+int first_stop() {
+  int i = 0;
+  while (!pe.fields[i].is_end() && non_stop(pe.fields[i])) ++i;
+  return i;
+}
+
+int last_stop_index() {
+  int i = last_stop();
+  while (i > 0 && non_stop(pe.fields[i])) --i;
+  return i;
+}
+
+// Tab and Shift-Tab: the next or previous stop on the same screen row, wrapping.
+int stop_on_row(int index, int step) {
+  auto& ed = rules::editor();
+  if (slot_selected()) ed.stop_limit = count_fields(pe.fields);
+  int n = ed.stop_limit;
+  if (n <= 0) return index;
+  int row = pe.fields[index].value_row;
+  for (int i = 1; i <= n; ++i) {
+    int j = ((index + step * i) % n + n) % n;
+    const FieldRecord& f = pe.fields[j];
+    if (!f.is_end() && !non_stop(f) && f.value_row == row) return j;
+  }
+  return index;
+}
+
+void redraw_value(const FieldRecord& f) {
+  if (is_window_kind(f.kind())) {
+    TextWindow w = f.group == 0 ? one_line_window(f) : pe.windows[f.group];
+    draw_window(w);
+    show_window_text(w, f.value ? f.value : "", 7);
+  } else {
+    rules::redraw_field(f);
+  }
+}
+
+// ---- "=" carry commands of the grid pages ------------------------------------
+
+constexpr int kFirstGridHeight = 31, kSecondGridHeight = 32;
+constexpr int kNoRow = -1;
+constexpr std::array<int, 31> kFirstGridSubjectRow{0, 1, -1, 2, -1, 4, 5, -1, 6, -1, 7, -1, 8, -1, 9, -1,
+                                                   10, -1, 11, -1, 12, 13, 14, -1, -1, 16, -1, 17, -1, 18, -1};
+constexpr std::array<int, 32> kSecondGridSubjectRow{0, -1, 1, -1, 2, -1, 3, -1, 4, -1, 5, -1, 6, -1, 7, -1,
+                                                    8, -1, 9, -1, 10, -1, 11, -1, 12, -1, 13, -1, 14, -1, 15, -1};
+
+bool second_grid_page() { return rules::editor().page == 1; }
+
+int subject_field_for_row(int row) {
+  if (second_grid_page())
+    return row >= 0 && row < kSecondGridHeight ? kSecondGridSubjectRow[static_cast<std::size_t>(row)] : kNoRow;
+  return row >= 0 && row < kFirstGridHeight ? kFirstGridSubjectRow[static_cast<std::size_t>(row)] : kNoRow;
+}
+
+// The table of comparable n's grid page (1..3 first grid, 4..6 second) and its slot.
+FieldRecord* comp_table(int n, int& slot) {
+  bool second_grid = n >= 4;
+  slot = second_grid ? n - 2 : n + 1;
+  char letter = second_grid ? 'R' : 'I';
+  return page_entry(find_page(letter, second_grid_page() ? 2 : 1)).fields;
+}
+
+void store_carried(FieldRecord& dst, const char* text) {
+  if (!dst.value) return;
+  std::string t(text ? text : "");
+  if (sess::byte(sess::kUpperCase))
+    for (char& c : t) c = to_upper(c);
+  if (dst.kind() == kNumber && !t.empty()) {
+    double v = read_number(t.c_str(), static_cast<int>(t.size()));
+    rules::put_number(dst, v);
+    return;
+  }
+  rules::put_text(dst, t);
+}
+
+void copy_column(FieldRecord* from, int from_slot, bool subject) {
+  auto& ed = rules::editor();
+  int slot = grid_slot();
+  bool second = second_grid_page();
+  for (int p = 0; p < 2; ++p) {
+    bool on_second = p == 1;
+    char letter = ed.section >= 'R' ? 'R' : 'I';
+    FieldRecord* table = page_entry(find_page(letter, on_second ? 2 : 1)).fields;
+    FieldRecord* source = subject ? table : (on_second == second ? from : nullptr);
+    if (!subject) {
+      int s = 0;
+      // The source comparable's table on this grid page.
+      int n = 0;
+      for (int c = 1; c <= 6; ++c) {
+        FieldRecord* t = comp_table(c, s);
+        if (t == from && s == from_slot) n = c;
+      }
+      bool src_second_grid = n >= 4;
+      source = page_entry(find_page(src_second_grid ? 'R' : 'I', on_second ? 2 : 1)).fields;
+    }
+    int start = grid_column_start(on_second, slot), end = grid_column_end(on_second, slot);
+    int from_start = grid_column_start(on_second, from_slot);
+    for (int i = start; i <= end; ++i) {
+      int row = i - start;
+      int src = kNoRow;
+      if (subject) {
+        int height = on_second ? kSecondGridHeight : kFirstGridHeight;
+        row %= height;
+        src = on_second ? (row < kSecondGridHeight ? kSecondGridSubjectRow[static_cast<std::size_t>(row)] : kNoRow)
+                        : (row < kFirstGridHeight ? kFirstGridSubjectRow[static_cast<std::size_t>(row)] : kNoRow);
+      } else {
+        src = from_start + row;
+      }
+      if (src == kNoRow) {
+        if (table[i].value) table[i].value[0] = 0;
+      } else {
+        store_carried(table[i], source[src].value);
+      }
+    }
+  }
+  if (pe.hooks.grid_totals) pe.hooks.grid_totals();
+}
+
+void carry_command(int index) {
+  FieldRecord& f = pe.fields[index];
+  if (!f.value) return;
+  std::string v(skip_blanks(f.value));
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  auto& ed = rules::editor();
+  if (v.size() == 1 && v[0] != '=' && f.kind() == kText) {
+    char c = to_upper(v[0]);
+    for (int i = 0; i < sess::kAbbrevCount; ++i) {
+      const std::uint8_t* e = sess::session() + sess::kAbbrevs + i * sess::kAbbrevBytes;
+      if (e[0] && static_cast<char>(e[0]) == c) {
+        std::string exp(reinterpret_cast<const char*>(e + 1), strnlen(reinterpret_cast<const char*>(e + 1), 14));
+        store_carried(f, exp.c_str());
+        redraw_value(f);
+        return;
+      }
+    }
+    return;
+  }
+  if (ed.section == 'I' || v.empty() || v[0] != '=') return;
+  bool second = second_grid_page();
+  int slot = grid_slot();
+  int start = grid_column_start(second, slot);
+  int height = second ? kSecondGridHeight : kFirstGridHeight;
+  int row = (index - start) % height;
+  FieldRecord* subject = page_entry(find_page(ed.section >= 'R' ? 'R' : 'I', second ? 2 : 1)).fields;
+  if (v == "=") {
+    int s = subject_field_for_row(row);
+    if (s == kNoRow) return;
+    store_carried(f, subject[s].value);
+  } else if (v.size() == 2 && v[1] >= '1' && v[1] <= '6') {
+    int from_slot = 0;
+    FieldRecord* t = comp_table(v[1] - '0', from_slot);
+    store_carried(f, t[grid_column_start(second, from_slot) + row].value);
+  } else if (v == "==") {
+    copy_column(subject, 1, true);
+    open_page(current_page());
+    return;
+  } else if (v.size() == 3 && v[0] == '=' && v[1] == '=' && v[2] >= '1' && v[2] <= '6') {
+    int from_slot = 0;
+    FieldRecord* t = comp_table(v[2] - '0', from_slot);
+    copy_column(t, from_slot, false);
+    open_page(current_page());
+    return;
+  } else {
+    return;
+  }
+  redraw_value(f);
+}
+
+// ---- Alt-1..Alt-6: exchange two comparables' columns --------------------------
+
+void exchange_columns(int n) {
+  auto& ed = rules::editor();
+  bool second_grid = ed.section >= 'R';
+  if ((second_grid && (n < 4 || n > 6)) || (!second_grid && (n < 1 || n > 3))) return;
+  int slot = grid_slot();
+  int other = second_grid ? n - 2 : n + 1;
+  if (other == slot) return;
+  char letter = second_grid ? 'R' : 'I';
+  for (int p = 1; p <= 2; ++p) {
+    bool on_second = p == 2;
+    FieldRecord* t = page_entry(find_page(letter, p)).fields;
+    int a = grid_column_start(on_second, slot), b = grid_column_start(on_second, other);
+    int len = grid_column_end(on_second, slot) - a + 1;
+    for (int i = 0; i < len; ++i) std::swap(t[a + i].value, t[b + i].value);
+  }
+  if (pe.hooks.grid_totals) pe.hooks.grid_totals();
+  open_page(current_page());
+}
+
+// ---- Ctrl-F1..Ctrl-F6: jump to a comparable through the menu ------------------
+
+Key jump_to_comparable(Key k) {
+  auto& ed = rules::editor();
+  int n = (k - key::CtrlF1) >> 8;  // 0..5
+  char letter = "JKLRST"[n];
+  bool menu_needed = n < 3 ? ed.section > 'Q' : ed.section < 'R';
+  push_key(static_cast<Key>(letter));
+  if (menu_needed) push_key(key::F1);
+  return get_key();
+}
+
+bool is_ctrl_f1_to_f6(Key k) { return k >= key::CtrlF1 && k <= key::ctrl_fkey(6) && ((k & 0xFF) == 0); }
+
+// ---- the comparables program as a child -----------------------------------------
+
+void run_comparables(Key k, std::string_view report_path, std::string_view report_name) {
+  if (!confirm_transfer(k)) {
+    editor_state().save_on_exit = true;
+    return;
+  }
+  save_now(SaveMode::Quick);
+  std::string command = "GRIDXF.EXE " + std::string(report_name) + (k == key::AltE ? " -A" : "");
+  pc::run_program(command);
+  while (!pc::dos_exists(report_path)) {
+    write_text_centred(12, "Please Re-Insert Data Disk and", 9);
+    write_text_centred(13, "Strike a Key When Ready...", 9);
+    get_key();
+  }
+  if (!pe.reload || !pe.reload())
+    sess::exit_with_message(2, std::string("Unable to reload report file:  ") + std::string(report_path));
+  open_page(current_page());
+}
+
+struct ReportNames {
+  std::string path, name;
+} report_names;
+
+// ---- the end-of-page question -------------------------------------------------
+
+bool is_section_letter_result(char l) {
+  auto& ed = rules::editor();
+  if (kLetterResults.find(l) != std::string_view::npos || l == ed.section) return true;
+  return std::string_view("RSTU").find(l) != std::string_view::npos &&
+         std::string_view("RSTU").find(ed.section) != std::string_view::npos;
+}
+
+int leave_page_prompt(int& k) {
+  auto& st = editor_state();
+  auto& ed = rules::editor();
+  if (k == key::F3 && !st.save_on_exit) {
+    switch (exit_warning()) {
+      case ExitAnswer::Leave: return kNoField;
+      case ExitAnswer::SaveAndLeave:
+        st.save_on_exit = true;  // the ending saves
+        return kNoField;
+      case ExitAnswer::Stay:
+        st.save_on_exit = true;
+        return st.last_entered;
+    }
+  }
+  if (k == key::AltE || k == key::AltI || k == key::AltC || k == key::AltM) {
+    if (confirm_transfer(static_cast<Key>(k))) return kNoField;
+    st.save_on_exit = true;
+    return st.last_entered;
+  }
+  if (k == key::AltR) {
+    ReviewChoice c = review_box();
+    if (c != ReviewChoice::None) {
+      st.viewing_chosen = c == ReviewChoice::View;
+      return kNoField;
+    }
+    st.save_on_exit = true;
+    return st.last_entered;
+  }
+  if (k == key::AltZ) return zap_prompt() ? kNoField : st.last_entered;
+
+  std::string_view question = k == key::F3 ? "Are you sure <Y/N>? Y" : "Are these OK <Y/N>? Y";
+  int result = kNoField;
+  for (;;) {
+    clear_window(11, 24, 0, 24, 21);
+    write_text(24, 0, question, 5);
+    cursor_on();
+    set_cursor(24, 20);
+    Key a = get_key();
+    if (a == key::Enter) a = 'Y';
+    if (a < 128) a = static_cast<Key>(to_upper(static_cast<char>(a)));
+    if (a == key::Up || a == key::CtrlE || a == key::F5) {
+      result = last_stop_index();
+      break;
+    }
+    if (a == 'N' || a == key::CtrlX || a == key::Down || a == key::F9) {
+      result = first_stop() + st.base_offset;
+      break;
+    }
+    if (a == 'Y') break;
+    if (a >= '0' && a <= '9') {
+      result = st.base_offset + (ed.stop_limit - st.base_offset) * (a - '0') / 10;
+      break;
+    }
+    if (a == key::F3) { k = key::F3; break; }
+    if (a == key::F10) { k = key::Esc; break; }
+    if (a == key::PgUp || a == key::PgDn) { k = a; break; }
+    if (is_ctrl_f1_to_f6(a) && is_grid_page(current_page())) {
+      k = jump_to_comparable(a);
+      break;
+    }
+    if (a < 128 && is_letter(a) && is_section_letter_result(static_cast<char>(a))) {
+      k = a;
+      break;
+    }
+    if (a == key::F1 || a == key::ShiftF1) { k = a; break; }
+    if (a == key::F2) { save_now(SaveMode::Quick); continue; }
+    if (a == key::alt_letter('h')) { help(kPromptHelpPage); continue; }
+  }
+  clear_window(11, 24, 0, 24, 21);
+  st.base_offset = 0;
+  return result;
+}
+
+// ---- editing one field by kind ---------------------------------------------------
+
+Key last_key_of_entry() { return peek_pushed(); }
+
+void edit_window_field(int index) {
+  FieldRecord& f = pe.fields[index];
+  if (f.group == 0) pe.windows[0] = one_line_window(f);
+  const TextWindow& w = pe.windows[f.group];
+  int end_offset = 0;
+  std::string text = edit_in_window(w, f.value ? f.value : "", pe.text_offset, end_offset);
+  pe.text_offset = end_offset;
+  if (static_cast<int>(text.size()) > f.length) text.resize(static_cast<std::size_t>(f.length));
+  clear_window(11, 24, 1, 24, 8);
+  Key ending = last_key_of_entry();
+  bool accepting = ending == key::Enter || ending == key::Tab || ending == key::ShiftTab;
+  int kind = f.kind();
+  if (kind == kRightText) {
+    std::string t = text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.empty() && accepting) {
+      std::string padded(static_cast<std::size_t>(f.length) - t.size(), ' ');
+      text = padded + t;
+      write_text(f.value_row, f.value_col, text, 7);
+    }
+  } else if (kind == kNumber || kind == kAdjust) {
+    double v = read_number(text.c_str(), f.length);
+    bool numeric = reader_flags().numeric;
+    if (!numeric && v == 0 && matches_zero_text(text, f.type)) numeric = true;
+    if (numeric && accepting) {
+      if (kind == kAdjust) reader_flags().sign = sess::byte(sess::kSignedAdjust) != 0;
+      std::string out(static_cast<std::size_t>(f.length) + 1, '\0');
+      format_number(v, out.data(), f.length, f.format, f.type);
+      text = out.c_str();
+      set_position(f.value_row, f.value_col);
+      write_repeat(f.length, '_', 6);
+      write_text(f.value_row, f.value_col, text, 7);
+    }
+    clear_reader_flags();
+  }
+  if (f.value) {
+    std::strncpy(f.value, text.c_str(), static_cast<std::size_t>(f.length));
+    f.value[f.length] = 0;
+  }
+}
+
+}  // namespace
+
+EditorHooks& editor_hooks() { return pe.hooks; }
+void set_reload_hook(ReloadHook hook) { pe.reload = hook; }
+void set_report_paths(std::string_view path, std::string_view name) {
+  report_names = {std::string(path), std::string(name)};
+}
+
+int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
+  auto& st = editor_state();
+  auto& ed = rules::editor();
+  pe.fields = fields;
+  pe.windows = windows;
+  ed.fields = fields;
+  ed.stop_limit = last_stop() + 1;
+  st.menu_flag = menu_flag;
+  st.editing = true;
+  int k = 0;
+  int field = 0;
+  if (st.start_field != -1) {
+    field = st.start_field;
+    st.start_field = -1;
+  } else if (st.resume_field != -1 && st.last_entered != -1) {
+    field = st.resume_field;
+    st.resume_field = -1;
+  }
+  st.last_entered = -1;
+  int count = count_fields(fields);
+  if (field < 0 || field > count) field = 0;
+
+  bool rerun = false;
+  for (;;) {
+    int next = field;
+    if (!rerun) {
+      while (field < count && non_stop(fields[field])) ++field;
+    }
+    rerun = false;
+    field = rules::run_entry_rules(field, static_cast<Key>(k > 0 ? k : 0));
+    if (field < 0 || field > count) field = count;
+    write_field_code(field);
+    bool leave_now = false;
+    if (fields[field].is_end()) {
+      next = kNoField;
+      leave_now = true;
+    }
+    if (!leave_now) {
+      FieldRecord& f = fields[field];
+      if (group_text_edited()) {
+        clear_window(11, 24, 0, 24, 21);
+        clear_group_text_edited();
+      }
+      bool heads_group = field + 1 < count && fields[field + 1].kind() == kMember;
+      if (!(field == st.last_entered && heads_group)) rules::remember_old_values(fields, field);
+      if (field != st.last_entered) pe.text_offset = 0;
+      st.last_entered = field;
+      ed.field = field;
+      write_label(f, 5);
+      int kind = f.kind();
+      if (kind == kMember || kind == kComputed || kind == kDisplay) {
+        if (f.value) write_text(f.value_row, f.value_col, f.value, kind == kMember ? 7 : f.colour());
+        next = field + 1;
+        leave_now = true;
+      } else {
+        show_status(field, menu_flag);
+        if (is_choice(kind)) {
+          if (kind == kGroupText && f.value && std::strlen(f.value) >= 2) {
+            TextWindow w{f.length, f.value_row, f.value_col, f.length, f.length, 0, 0, 0, 0};
+            show_window_text(w, f.value, 7);
+          } else {
+            cursor_on();
+          }
+          set_cursor(f.value_row, f.value_col);
+        } else if (is_window_kind(kind)) {
+          edit_window_field(field);
+        }
+      }
+    }
+
+    if (!leave_now) {
+      FieldRecord& f = fields[field];
+      int kind = f.kind();
+      k = get_key();
+      next = field;
+      switch (k) {
+        case key::Enter: case key::CtrlX: case key::Down: case key::F9:
+          if (slot_selected()) carry_command(field);
+          if (is_choice(kind)) edit_choice(fields, windows, field, static_cast<Key>(k), group_size(f));
+          next = field + 1;
+          break;
+        case key::Up: case key::CtrlE: case key::F5: {
+          int i = field - 1;
+          while (i >= 0 && non_stop(fields[i])) --i;
+          if (i < 0) {
+            next = kNoField;
+            k = kPreviousPage;
+          } else {
+            next = i;
+          }
+          break;
+        }
+        case key::Tab: next = stop_on_row(field, 1); break;
+        case key::ShiftTab: next = stop_on_row(field, -1); break;
+        case key::Right: case key::F8: case key::CtrlD: break;
+        case key::Esc:
+          st.save_on_exit = false;
+          k = key::F3;
+          next = kNoField;
+          break;
+        case key::F1: case key::ShiftF1: case key::F3: case key::F10: case key::PgUp: case key::PgDn:
+          next = kNoField;
+          break;
+        case key::F4:
+          if (menu_flag) next = kNoField;
+          break;
+        case key::F2:
+          save_now(SaveMode::Quick);
+          clear_window(11, 24, 0, 24, 21);
+          break;
+        case key::F6:
+          if (pe.hooks.documents) pe.hooks.documents(fields, field);
+          else bell();
+          break;
+        case key::alt_letter('h'):
+          help(help_page());
+          break;
+        case key::AltO:
+          if (pe.hooks.options) pe.hooks.options(fields, field);
+          rerun = true;
+          continue;
+        case key::AltX:
+          if (pe.hooks.extract) pe.hooks.extract(fields, field);
+          rerun = true;
+          continue;
+        case key::AltEquals: {
+          std::string line(1000, '\0');
+          std::strncpy(line.data(), f.value ? f.value : "", 999);
+          int cursor = pe.text_offset;
+          if (run_calculator(line.data(), cursor, f.length) == 1 && f.value) {
+            std::strncpy(f.value, line.c_str(), static_cast<std::size_t>(f.length));
+            f.value[f.length] = 0;
+            pe.text_offset = std::min(cursor, static_cast<int>(f.length));
+          }
+          open_page(current_page());
+          rerun = true;
+          continue;
+        }
+        case key::AltC: case key::AltE:
+          if (slot_selected() && tag_in_comps_list(form_tag())) {
+            if (sess::byte(sess::kCompsAsChild)) {
+              run_comparables(static_cast<Key>(k), report_names.path, report_names.name);
+            } else {
+              next = kNoField;
+            }
+          }
+          break;
+        case key::AltM:
+          if (tag_in_data_service_list(form_tag()) && slot_selected()) {
+            st.save_on_exit = true;
+            next = kNoField;
+          }
+          break;
+        case key::AltI:
+          if (tag_in_scan_list(form_tag())) {
+            st.save_on_exit = true;
+            next = kNoField;
+          }
+          break;
+        case key::AltR:
+          if (tag_in_review_list(form_tag())) {
+            st.save_on_exit = true;
+            next = kNoField;
+          }
+          break;
+        case key::AltZ:
+          next = kNoField;
+          break;
+        default:
+          if (k >= key::Alt1 && k <= key::alt_digit(6) && (k & 0xFF) == 0) {
+            char l = ed.section;
+            if (std::string_view("JKLRST").find(l) != std::string_view::npos) exchange_columns((k - key::Alt1) / 0x100 + 1);
+            else if (l == 'I') bell();
+            rerun = true;
+            continue;
+          }
+          if (is_ctrl_f1_to_f6(static_cast<Key>(k))) {
+            if (is_grid_page(current_page())) {
+              k = jump_to_comparable(static_cast<Key>(k));
+              next = kNoField;
+            }
+            break;
+          }
+          if (is_choice(kind)) next = edit_choice(fields, windows, field, static_cast<Key>(k), group_size(f));
+          break;
+      }
+    }
+
+    // Leaving the field.
+    if (field < count) {
+      FieldRecord& f = fields[field];
+      if (slot_selected()) {
+        if (f.kind() != kComputed && f.label) clear_window(11, 23, 0, 23, 49);
+      } else {
+        write_label(f, 4);
+      }
+    }
+    next = rules::run_leave_rules(next, static_cast<Key>(k > 0 ? k : 0));
+    if (next == kLeaveDropKey) {
+      next = kNoField;
+      k = kPreviousPage;
+    }
+    if (next == kNoField && k != key::F1 && k != key::ShiftF1 && k != key::F4 && k != kPreviousPage &&
+        k != key::PgUp && k != key::PgDn)
+      next = leave_page_prompt(k);
+    if (next == kNoField) {
+      st.editing = false;
+      return k;
+    }
+    field = next;
+  }
+}
+
+}  // namespace form

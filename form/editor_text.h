@@ -1,0 +1,14 @@
+// The page editor's door to the text-entry engine.
+#pragma once
+#include <string>
+
+#include "form/fields.h"
+
+namespace form {
+// Lays the window out, loads the value and lets the user edit it from
+// `start_offset`. Returns the edited text; the key that ended the entry is
+// pushed back; `end_offset` is where the engine's cursor stopped.
+std::string edit_in_window(const TextWindow& window, const char* value, int start_offset, int& end_offset);
+// A one-line window made from a record: capacity, row, column and both widths = length.
+TextWindow one_line_window(const FieldRecord& f);
+}  // namespace form
