@@ -1,0 +1,186 @@
+#include "print/output.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "print/messages.h"
+#include "print/pak.h"
+#include "print/pconfig.h"
+#include "print/replace.h"
+#include "print/state.h"
+#include "toolkit/keys.h"
+
+namespace prt {
+namespace {
+
+constexpr std::array<std::string_view, 8> kHandleDevices = {"CON",  "PRN",  "LPT1", "LPT2",
+                                                            "LPT3", "AUX",  "COM1", "COM2"};
+constexpr char kCtrlZ = 26;
+
+struct Channel {
+  char mode = 0;
+  std::FILE* f = nullptr;
+  bool open = false;
+  CommandRunner runner = nullptr;
+};
+Channel ch;
+
+bool queuing() { return to_upper(st().queue_f) == 'N'; }
+
+bool same_blind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (to_upper(a[i]) != to_upper(b[i])) return false;
+  return true;
+}
+
+pc::CriticalAnswer fail_quietly(const pc::CriticalError&) { return pc::kFail; }
+
+// Closes a stream whose write has failed: its buffered rest is dropped
+// without asking the user a second time.
+void drop_output() {
+  if (!ch.f) return;
+  int e = errno;
+  pc::CriticalHandler before = pc::set_critical_handler(&fail_quietly);
+  std::fclose(ch.f);
+  pc::set_critical_handler(before);
+  ch.f = nullptr;
+  ch.open = false;
+  errno = e;
+}
+
+[[noreturn]] void write_failed(const char* handle_text, const char* stream_text) {
+  const char* text = ch.mode == 'H' ? handle_text : stream_text;
+  drop_output();
+  sys_error(text);
+}
+
+// Writes all of it; a short write is retried with the rest, and a device
+// that takes nothing more is a write error like any other.
+void put(const char* data, std::size_t n, const char* handle_text, const char* stream_text,
+         bool ctrl_z_warning) {
+  if (!ch.open || !ch.f) return;
+  std::size_t done = 0;
+  bool warned = false;
+  while (done < n) {
+    errno = 0;
+    std::size_t w = std::fwrite(data + done, 1, n - done, ch.f);
+    done += w;
+    if (std::ferror(ch.f)) write_failed(handle_text, stream_text);
+    if (done == n) break;
+    if (ctrl_z_warning && !warned && st().developer && std::memchr(data, kCtrlZ, n)) {
+      warned = true;
+      warning("prt_fwrite() write error due to CTRL-Z in data");
+    }
+    if (w == 0) write_failed(handle_text, stream_text);
+  }
+}
+
+void default_runner(std::string_view command) {
+  if (!command.empty() && command.front() == 'C')
+    prt_fwrite(command.data() + 1, command.size() - 1);
+}
+
+// On re-entry the output named by the remembered D command is named again.
+void rename_from_d_command() {
+  PrintState& s = st();
+  if (!s.reentry || s.d_block == kNoD) return;
+  if (s.d_block < 0 || s.d_block >= kMaxBlocks || s.d_com < 0 || s.d_com >= kCommandSlots) return;
+  const std::string& text = pak().blocks[s.d_block].com[s.d_com].text;
+  if (text.empty() || text.front() != 'D') return;
+  std::string operand = text.substr(1), out;
+  switch (replace(operand, out)) {
+    case Replaced::kNothing: s.outdev = operand; break;
+    case Replaced::kDone: s.outdev = out; break;
+    default: s.outdev.clear(); break;
+  }
+}
+
+}  // namespace
+
+bool is_handle_device(std::string_view name) {
+  for (std::string_view d : kHandleDevices)
+    if (same_blind(name, d)) return true;
+  return false;
+}
+
+void prtopen() {
+  if (queuing()) return;
+  if (ch.open) prtclose();
+  rename_from_d_command();
+  std::string name = st().outdev.empty() ? config().paper.device : st().outdev;
+  std::FILE* f = pc::dos_fopen(name, "ab");
+  if (is_handle_device(name)) {
+    if (!f) sys_error("prtopen() open error");
+    std::setvbuf(f, nullptr, _IONBF, 0);  // a handle write goes straight to the device
+    ch.mode = 'H';
+  } else {
+    if (!f) sys_error("prtopen() fopen error");
+    ch.mode = 'S';
+  }
+  ch.f = f;
+  ch.open = true;
+}
+
+void prtclose() {
+  if (queuing() || !ch.open) return;
+  std::FILE* f = ch.f;
+  ch.f = nullptr;
+  ch.open = false;
+  int r = f ? std::fclose(f) : 0;
+  switch (ch.mode) {
+    case 'H':
+      if (r != 0) sys_error("prtclose() close error");
+      break;
+    case 'S':
+      if (r != 0) sys_error("prtclose() fclose error");
+      break;
+    default:
+      error("prtclose() bad output_f");
+  }
+}
+
+void prtstr(std::string_view text) {
+  put(text.data(), text.size(), "prtstr() write error", "prtstr() fputs write error", false);
+}
+
+void prt_fwrite(const char* data, std::size_t count) {
+  put(data, count, "prt_fwrite() write error", "prt_fwrite() fwrite write error", true);
+}
+
+void prtchr(int byte) {
+  char c = static_cast<char>(byte);
+  put(&c, 1, "prtchr() write error", "prtchr() fputc write error", false);
+}
+
+bool output_open() { return ch.open; }
+char output_mode() { return ch.mode; }
+
+bool raw_mode(bool raw) {
+  if (!ch.open || ch.mode != 'H' || !ch.f) return false;
+  pc::set_raw_mode(ch.f, raw);
+  return true;
+}
+
+void set_command_runner(CommandRunner run) { ch.runner = run; }
+
+void run_paper_command(int index) {
+  if (index < 0 || index >= kPaperCommands) return;
+  const std::string& command = config().paper.commands[index];
+  if (command.empty()) return;
+  (ch.runner ? ch.runner : default_runner)(command);
+}
+
+void send_init() {
+  if (!queuing()) run_paper_command(kInit);
+}
+
+void send_end() {
+  if (!queuing()) run_paper_command(kEnd);
+}
+
+}  // namespace prt

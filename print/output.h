@@ -1,0 +1,32 @@
+// The output channel: every printed byte goes through one DOS device opened
+// as a handle ('H') or one file opened as a stream ('S').
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace prt {
+
+// CON, PRN, LPT1-LPT3, AUX, COM1, COM2 (any case) open as handles.
+bool is_handle_device(std::string_view name);
+
+void prtopen();
+void prtclose();
+void prtstr(std::string_view text);
+void prt_fwrite(const char* data, std::size_t count);
+void prtchr(int byte);
+
+bool output_open();
+char output_mode();  // 'H', 'S', or 0 when nothing was opened
+// Raw (on) or cooked (off) device mode; false when the output is no device.
+bool raw_mode(bool raw);
+
+// The paper table's init and end commands, only when queuing is off.
+void send_init();
+void send_end();
+// The interpreter's `docommand` runs paper table commands once it is there;
+// until then a C command's bytes are sent and other types are skipped.
+using CommandRunner = void (*)(std::string_view command);
+void set_command_runner(CommandRunner run);
+void run_paper_command(int index);
+
+}  // namespace prt
