@@ -55,7 +55,7 @@ struct ReportState {
   // A file that did not load cleanly: kept as .BAD before the first save over it.
   std::string damaged_path;
   bool abandoned = false;
-  SaveHook hook = nullptr;
+  ReportSaveHook hook = nullptr;
   FreeSpaceProbe free_space = nullptr;
 };
 ReportState rs;
@@ -67,7 +67,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-void step(SaveStep s) {
+void step(ReportSaveStep s) {
   if (rs.hook != nullptr) rs.hook(s);
 }
 
@@ -208,7 +208,7 @@ bool write_report(std::FILE* f) {
   if (!put_bytes(f, h.data(), h.size()) || std::fputc(kValuesMarker, f) == EOF) return false;
   std::uint8_t sum = 0;
   for (int t = 0; t < kTableCount; ++t) {
-    if (t == kTableCount / 2) step(SaveStep::HalfWritten);
+    if (t == kTableCount / 2) step(ReportSaveStep::HalfWritten);
     FieldRecord* table = field_table(t);
     const int size = table_size(t);
     for (int i = 0; i < size; ++i) {
@@ -318,7 +318,7 @@ int save_once(std::string_view path, bool backup) {
   if (raw == nullptr) return 1;
   bool ok = write_report(raw);
   ok = (std::fclose(raw) == 0) && ok;
-  if (ok) step(SaveStep::TempClosed);
+  if (ok) step(ReportSaveStep::TempClosed);
   if (ok && exists) ok = keep_damaged(path);
   if (ok && exists && backup && keeps_backup()) ok = backup_report(path) == 0;
   if (ok) ok = pc::dos_rename(temp, path) == 0;
@@ -326,7 +326,7 @@ int save_once(std::string_view path, bool backup) {
     pc::dos_remove(temp);
     return 1;
   }
-  step(SaveStep::Replaced);
+  step(ReportSaveStep::Replaced);
   if (same_path(rs.damaged_path, path)) rs.damaged_path.clear();  // a new file, nothing to keep
   return 0;
 }
@@ -391,6 +391,10 @@ int load_report(std::string_view path) {
   f.reset();  // the stream buffer is the arena, which formatting may use
   if (result == LoadResult::Partial)
     for (int t = kTableR1; t <= kLastTableToClear; ++t) clear_table_values(t);
+  if (result != LoadResult::Failed) {
+    // Written back by the next save unless the program says where the user is.
+    rs.place = ReportPlace{static_cast<char>(rs.header[kHdrSection]), rs.header[kHdrPage], rs.header[kHdrField]};
+  }
   if (result == LoadResult::Ok) {
     if (same_path(rs.damaged_path, path)) rs.damaged_path.clear();
     return 0;
@@ -402,6 +406,7 @@ int load_report(std::string_view path) {
 bool open_report(std::string_view path) {
   rs.documents.fill(0);
   rs.reopen.reset();
+  rs.damaged_path.clear();
   if (load_report(path) != 0) {
     if (rs.header_read > kHdrVersion &&
         std::memcmp(rs.header.data(), kReportTag.data(), kReportTag.size()) == 0 &&
@@ -411,6 +416,7 @@ bool open_report(std::string_view path) {
       sess::exit_with_message(1, text);
     }
     new_header();
+    rs.place = {};
     clear_values();
     return false;
   }
@@ -422,17 +428,17 @@ bool open_report(std::string_view path) {
   return true;
 }
 
-int save_report(std::string_view path, SaveOptions options) {
+int save_report(std::string_view path, ReportSaveOptions options) {
   rs.abandoned = false;
   for (;;) {
     if (save_once(path, options.backup) == 0) return 0;
     switch (options.mode) {
-      case SaveMode::Plain:
+      case ReportSaveMode::Plain:
         return 1;
-      case SaveMode::Quiet:
+      case ReportSaveMode::Quiet:
         row24_message("Error writing " + file_name_of(path) + ": not saved");
         return 1;
-      case SaveMode::Retry:
+      case ReportSaveMode::Retry:
         if (!ask_retry(path)) return 1;
         break;
     }
@@ -519,5 +525,5 @@ std::string name_with_extension(std::string_view report_path, std::string_view e
   return std::string{directory_part(report_path)} + std::string{base_part(report_path)} + "." + std::string{ext};
 }
 
-void set_save_hook(SaveHook hook) { rs.hook = hook; }
+void set_report_save_hook(ReportSaveHook hook) { rs.hook = hook; }
 void set_free_space_probe(FreeSpaceProbe probe) { rs.free_space = probe; }

@@ -38,13 +38,13 @@ int load_report(std::string_view path);
 // program with exit code 1). True when an existing report was loaded.
 bool open_report(std::string_view path);
 
-enum class SaveMode {
+enum class ReportSaveMode {
   Plain,  // one attempt; the caller handles a failure
   Retry,  // on failure "Error writing %s:  A=Abort/R=Retry " at row 23 until saved or A
   Quiet,  // one attempt; a failure is said in one line on row 24 (F2)
 };
-struct SaveOptions {
-  SaveMode mode = SaveMode::Plain;
+struct ReportSaveOptions {
+  ReportSaveMode mode = ReportSaveMode::Plain;
   // Keep the previous file under the backup name when session +1423 is set
   // (the save that ends the program).
   bool backup = false;
@@ -52,7 +52,7 @@ struct SaveOptions {
 // 0 on success or when the user abandons at "Disk Full!"; 1 on a failure
 // (with Retry: after the user chose Abort). The old file is untouched on
 // every path except success.
-int save_report(std::string_view path, SaveOptions options = {});
+int save_report(std::string_view path, ReportSaveOptions options = {});
 // True when the last save_report was abandoned at "Disk Full!" (it returned 0
 // without writing).
 bool save_abandoned();
@@ -90,7 +90,9 @@ void set_document_number(int slot, std::uint16_t number);
 // report whose checksum is valid; the print program writes them back too).
 void restore_document_numbers();
 
-// Where the user was: written into every save; restored by open_report.
+// Where the user was: written into every save. load_report takes it from the
+// file (so a program that never moves writes it back unchanged); the
+// navigator sets it as the user moves; open_report also offers it to reopen.
 struct ReportPlace {
   char section = 0;  // letter, 0 none
   int page = 0;      // within the section, from 0
@@ -136,12 +138,12 @@ struct Insertion {
 std::optional<std::vector<Insertion>> conversion_list(int version);
 
 // ---- test seams ---------------------------------------------------------------------------------
-enum class SaveStep {
+enum class ReportSaveStep {
   HalfWritten,  // about half the values are in the temporary file
   TempClosed,   // the new file is complete, flushed and closed
   Replaced,     // the new file has been renamed over the report
 };
-using SaveHook = void (*)(SaveStep);
-void set_save_hook(SaveHook hook);
+using ReportSaveHook = void (*)(ReportSaveStep);
+void set_report_save_hook(ReportSaveHook hook);
 using FreeSpaceProbe = std::int64_t (*)(char drive);
 void set_free_space_probe(FreeSpaceProbe probe);  // nullptr: the drive's real free space

@@ -44,8 +44,8 @@ std::string row_text(int row) {
   return s;
 }
 
-int kill_at = -1;  // SaveStep at which the save hook kills the process
-void kill_hook(SaveStep s) {
+int kill_at = -1;  // ReportSaveStep at which the save hook kills the process
+void kill_hook(ReportSaveStep s) {
   if (static_cast<int>(s) == kill_at) kill(getpid(), SIGKILL);
 }
 
@@ -71,7 +71,7 @@ class ReportFile : public ::testing::Test {
     s[sess::kZeroTexts] = '0';
     s[sess::kKeepBackup] = 0;
     clear_pushed();
-    set_save_hook(nullptr);
+    set_report_save_hook(nullptr);
     set_free_space_probe(nullptr);
     set_create_run(false);
     set_state_text("");
@@ -219,6 +219,33 @@ TEST_F(ReportFile, KeptHeaderBytesStatusAndStateText) {
   ASSERT_EQ(save_report(report), 0);
   p = parse(read_bytes(host("SMITH.C73")));
   for (int i = 33; i < 108; ++i) EXPECT_EQ(p->header[static_cast<std::size_t>(i)], 0);
+}
+
+TEST_F(ReportFile, LoadAndSaveWithoutEditingWritesTheHeaderBack) {
+  // The print program's way: load, take the identifiers, save a queued job.
+  Build b = full_build();
+  b.header[8] = 9;    // 4th slot (first reviewer)
+  b.header[14] = 42;  // O-2-1 (appraiser)
+  b.header[18] = 'J';
+  b.header[19] = 1;
+  b.header[20] = 7;
+  write_bytes(host("SMITH.C73"), build(b));
+  ASSERT_EQ(load_report(report), 0);
+  ASSERT_TRUE(report_checksum_ok());
+  restore_document_numbers();
+  EXPECT_EQ(document_number(4), 9);
+  EXPECT_EQ(document_number(2), 42);
+  set_state_text("Q~A1");
+  ASSERT_EQ(save_report(report), 0);
+  const auto p = parse(read_bytes(host("SMITH.C73")));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(word_at(*p, 8), 9);
+  EXPECT_EQ(word_at(*p, 14), 42);
+  EXPECT_EQ(p->header[18], 'J');
+  EXPECT_EQ(p->header[19], 1);
+  EXPECT_EQ(p->header[20], 7);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->header.data()) + 33), "Q~A1");
+  EXPECT_EQ(p->values, b.values);
 }
 
 TEST_F(ReportFile, ChecksumStepsAsSignedRemainders) {
@@ -520,11 +547,11 @@ TEST_F(ReportFile, ReadOnlyDirectoryFailsAndKeepsTheReport) {
     int bad = 0;
     bad += save_report(report) != 1;
     bad += read_bytes(host("SMITH.C73")) != old;
-    bad += save_report(report, {SaveMode::Quiet}) != 1;
+    bad += save_report(report, {ReportSaveMode::Quiet}) != 1;
     bad += row_text(24).find("Error writing SMITH.C73: not saved") == std::string::npos;
     push_key('A');
     push_key('R');  // Retry once, then Abort
-    bad += save_report(report, {SaveMode::Retry}) != 1;
+    bad += save_report(report, {ReportSaveMode::Retry}) != 1;
     bad += pushed_count() != 0;
     bad += row_text(23).find("Error writing") != std::string::npos;  // the prompt line is blanked
     return bad;
@@ -554,7 +581,7 @@ TEST_F(ReportFile, FullDiskFailsTheWriteAndKeepsTheReport) {
   // With Retry the second attempt (the device is gone) succeeds.
   fs::create_symlink("/dev/full", host("SMITH.C7$"));
   push_key('R');
-  EXPECT_EQ(save_report(report, {SaveMode::Retry}), 0);
+  EXPECT_EQ(save_report(report, {ReportSaveMode::Retry}), 0);
   const auto p = parse(read_bytes(host("SMITH.C73")));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->values[1], "changed");
@@ -565,7 +592,7 @@ TEST_F(ReportFile, DiskFullPromptAbandonLeavesTheOldFile) {
   std::strcpy(record_at(1).value, "changed");
   set_free_space_probe(tiny_disk);
   push_key('a');
-  EXPECT_EQ(save_report(report, {SaveMode::Retry}), 0);
+  EXPECT_EQ(save_report(report, {ReportSaveMode::Retry}), 0);
   EXPECT_TRUE(save_abandoned());
   EXPECT_EQ(read_bytes(host("SMITH.C73")), old);
 
@@ -581,7 +608,7 @@ TEST_F(ReportFile, DiskFullPromptAbandonLeavesTheOldFile) {
 TEST_F(ReportFile, BackupKeepsThePreviousFileWhenAsked) {
   const Bytes old = saved_pattern();
   std::strcpy(record_at(1).value, "changed");
-  ASSERT_EQ(save_report(report, {SaveMode::Plain, true}), 0);
+  ASSERT_EQ(save_report(report, {ReportSaveMode::Plain, true}), 0);
   EXPECT_FALSE(fs::exists(host("SMITH.C7K")));  // +1423 clear
 
   sess::session()[sess::kKeepBackup] = 1;
@@ -591,7 +618,7 @@ TEST_F(ReportFile, BackupKeepsThePreviousFileWhenAsked) {
   EXPECT_FALSE(fs::exists(host("SMITH.C7K")));  // only the save that asks for it
   const Bytes third = read_bytes(host("SMITH.C73"));
   std::strcpy(record_at(1).value, "fourth");
-  ASSERT_EQ(save_report(report, {SaveMode::Retry, true}), 0);
+  ASSERT_EQ(save_report(report, {ReportSaveMode::Retry, true}), 0);
   EXPECT_EQ(read_bytes(host("SMITH.C7K")), third);
   EXPECT_EQ(parse(read_bytes(host("SMITH.C73")))->values[1], "fourth");
   EXPECT_NE(second, third);
@@ -611,14 +638,14 @@ TEST_F(ReportFile, BackupReportCopiesToTheKName) {
 // Kills a child process at `step` of a save of changed values over the
 // pattern report; the report on disk must then be the old or the new file,
 // whole.
-void expect_survives_kill(const fs::path& file, const std::string& report, SaveStep step, bool expect_new) {
+void expect_survives_kill(const fs::path& file, const std::string& report, ReportSaveStep step, bool expect_new) {
   const Bytes old = read_bytes(file);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::strcpy(record_at(1).value, "new value");
     kill_at = static_cast<int>(step);
-    set_save_hook(kill_hook);
+    set_report_save_hook(kill_hook);
     save_report(report);
     _exit(3);  // not reached when the hook fires
   }
@@ -640,9 +667,9 @@ void expect_survives_kill(const fs::path& file, const std::string& report, SaveS
 
 TEST_F(ReportFile, ReportSurvivesTheProgramBeingKilledDuringASave) {
   saved_pattern();
-  expect_survives_kill(host("SMITH.C73"), report, SaveStep::HalfWritten, false);
-  expect_survives_kill(host("SMITH.C73"), report, SaveStep::TempClosed, false);
-  expect_survives_kill(host("SMITH.C73"), report, SaveStep::Replaced, true);
+  expect_survives_kill(host("SMITH.C73"), report, ReportSaveStep::HalfWritten, false);
+  expect_survives_kill(host("SMITH.C73"), report, ReportSaveStep::TempClosed, false);
+  expect_survives_kill(host("SMITH.C73"), report, ReportSaveStep::Replaced, true);
   // A temporary file left by a killed save does not get in the next save's way.
   std::strcpy(record_at(1).value, "after");
   ASSERT_EQ(save_report(report), 0);
