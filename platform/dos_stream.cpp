@@ -68,17 +68,19 @@ Stream* find_stream(std::FILE* f) {
 }
 
 // write(2) that never raises SIGPIPE: a printer command that went away is a
-// device that is not ready, not the end of the program.
+// device that is not ready, not the end of the program. The kernel raises it
+// also for a write cut short when the reader goes, so look after every write.
 ssize_t write_quietly(int fd, const char* p, std::size_t n) {
   sigset_t pipe_set, old, pending;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   sigpending(&pending);
   bool was_pending = sigismember(&pending, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   ssize_t r = write(fd, p, n);
   int err = errno;
-  if (r < 0 && err == EPIPE && !was_pending) {
+  sigpending(&pending);
+  if (!was_pending && sigismember(&pending, SIGPIPE)) {
     timespec zero{0, 0};
     sigtimedwait(&pipe_set, nullptr, &zero);
   }

@@ -82,6 +82,13 @@ int spawn(const std::vector<std::string>& argv, int stdin_fd, bool quiet) {
     errno = EINVAL;
     return -1;
   }
+  // Keep the child's input clear of the descriptors it is about to be given.
+  int moved = -1;
+  if (stdin_fd >= 0 && stdin_fd <= 2) {
+    moved = fcntl(stdin_fd, F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return -1;
+    stdin_fd = moved;
+  }
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -107,6 +114,7 @@ int spawn(const std::vector<std::string>& argv, int stdin_fd, bool quiet) {
   int r = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (moved >= 0) close(moved);
   if (r != 0) {
     errno = r;
     return -1;
