@@ -1,16 +1,238 @@
-// Terminal back end (placeholder until the writer lands).
+// The terminal back end: /dev/tty in raw mode, the writer's bytes out, key
+// bytes in. The terminal is put back as it was on every way out: exit,
+// terminate, fatal signals, and while a child program has it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/console_writer.h"
 
 namespace pc::detail {
-bool terminal_start() { return false; }
-bool terminal_active() { return false; }
-void terminal_refresh() {}
-void terminal_bell() {}
-bool terminal_read(std::string&, int) { return false; }
-void terminal_suspend() {}
-void terminal_resume() {}
-void terminal_restore() {}
-bool terminal_has_colour() { return true; }
+namespace {
+struct TerminalState {
+  bool caps_loaded = false;
+  term::Caps caps;
+  bool tried = false;  // opening was attempted (and is not tried again)
+  bool active = false;
+  bool suspended = false;
+  int fd = -1;
+  termios saved{};
+  std::optional<term::Writer> writer;
+  std::string out;
+  std::string restore;  // bytes that leave the screen as found
+  int wake[2] = {-1, -1};
+  volatile sig_atomic_t resized = 0, continued = 0;
+};
+TerminalState ts;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void write_all(int fd, const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void load_caps() {
+  if (ts.caps_loaded) return;
+  ts.caps_loaded = true;
+  const char* name = std::getenv("TERM");
+  std::optional<term::Caps> caps;
+  if (name && *name) caps = term::terminfo_caps(name, ts.fd >= 0 ? ts.fd : STDOUT_FILENO);
+  ts.caps = caps ? *caps : term::ansi_caps();
+}
+
+void raw_mode() {
+  termios t = ts.saved;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(ts.fd, TCSAFLUSH, &t);
+}
+
+void wake_up() {
+  const int saved = errno;
+  if (ts.wake[1] >= 0) [[maybe_unused]] auto n = ::write(ts.wake[1], "x", 1);
+  errno = saved;
+}
+void on_resize(int) {
+  ts.resized = 1;
+  wake_up();
+}
+void on_continue(int) {
+  ts.continued = 1;
+  wake_up();
+}
+void on_fatal(int sig) {
+  if (ts.active && !ts.suspended) {
+    [[maybe_unused]] auto n = ::write(ts.fd, ts.restore.data(), ts.restore.size());
+    tcsetattr(ts.fd, TCSANOW, &ts.saved);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void install_signals() {
+  signal(SIGINT, SIG_IGN);  // Ctrl-C is a key like any other
+  struct sigaction sa{};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = on_resize;
+  sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = on_continue;
+  sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = on_fatal;
+  for (int sig : kFatalSignals) {
+    struct sigaction old{};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // left ignored by whoever started us
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void read_size() {
+  winsize ws{};
+  if (ioctl(ts.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) ts.writer->resize(ws.ws_row, ws.ws_col);
+}
+
+void enter() {
+  raw_mode();
+  ts.out.clear();
+  ts.writer->start(ts.out);
+  write_all(ts.fd, ts.out);
+  ts.out.clear();
+  read_size();
+}
+
+void leave() {
+  ts.out.clear();
+  ts.writer->finish(ts.out);
+  write_all(ts.fd, ts.out);
+  ts.out.clear();
+  tcsetattr(ts.fd, TCSAFLUSH, &ts.saved);
+}
+
+// Resizes and a continue after a stop, noted by the signal handlers.
+void handle_wakeups() {
+  char buf[64];
+  while (::read(ts.wake[0], buf, sizeof buf) > 0) {
+  }
+  if (ts.continued) {
+    ts.continued = 0;
+    enter();
+  }
+  if (ts.resized) {
+    ts.resized = 0;
+    read_size();
+    ts.writer->invalidate();
+  }
+  terminal_refresh();
+}
+}  // namespace
+
+bool terminal_has_colour() {
+  load_caps();
+  return ts.caps.colors >= 8;
+}
+
+bool terminal_active() { return ts.active; }
+
+bool terminal_start() {
+  if (ts.active) return true;
+  if (ts.tried) return false;
+  ts.tried = true;
+  ts.fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ts.fd < 0) return false;
+  if (tcgetattr(ts.fd, &ts.saved) != 0) {
+    ::close(ts.fd);
+    ts.fd = -1;
+    return false;
+  }
+  load_caps();
+  if (pipe2(ts.wake, O_CLOEXEC | O_NONBLOCK) != 0) ts.wake[0] = ts.wake[1] = -1;
+  ts.writer.emplace(ts.caps);
+  ts.restore = ts.caps.sgr0 + ts.caps.cursor_normal_shape + ts.caps.cnorm + ts.caps.rmcup;
+  ts.active = true;
+  install_signals();
+  std::atexit(terminal_restore);
+  enter();
+  return true;
+}
+
+void terminal_refresh() {
+  if (!ts.active || ts.suspended) return;
+  const Screen& s = screen();
+  const term::Frame frame{s.cells, s.row, s.col, s.cursor_start, s.cursor_end, bios_video_mode() == 7};
+  ts.out.clear();
+  ts.writer->paint(frame, ts.out);
+  write_all(ts.fd, ts.out);
+  ts.out.clear();
+}
+
+void terminal_bell() {
+  if (!ts.active || ts.suspended) return;
+  write_all(ts.fd, ts.caps.bel.empty() ? std::string("\a") : ts.caps.bel);
+}
+
+bool terminal_read(std::string& bytes, int timeout_ms) {
+  if (!ts.active) return false;
+  pollfd p[2] = {{ts.fd, POLLIN, 0}, {ts.wake[0], POLLIN, 0}};
+  const int n = poll(p, ts.wake[0] >= 0 ? 2 : 1, timeout_ms);
+  if (n < 0 && errno == EINTR) {
+    if (ts.resized || ts.continued) handle_wakeups();
+    return false;
+  }
+  if (n <= 0) return false;
+  if (ts.wake[0] >= 0 && (p[1].revents & POLLIN)) handle_wakeups();
+  if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[4096];
+    const ssize_t got = ::read(ts.fd, buf, sizeof buf);
+    if (got > 0) {
+      bytes.append(buf, static_cast<std::size_t>(got));
+      return true;
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal has gone away: nobody is left to type.
+      terminal_restore();
+      std::_Exit(1);
+    }
+  }
+  return false;
+}
+
+void terminal_suspend() {
+  if (!ts.active || ts.suspended) return;
+  leave();
+  ts.suspended = true;
+}
+
+void terminal_resume() {
+  if (!ts.active || !ts.suspended) return;
+  ts.suspended = false;
+  ts.continued = 0;
+  enter();
+}
+
+void terminal_restore() {
+  if (!ts.active) return;
+  if (!ts.suspended) leave();
+  ts.active = false;
+}
 }  // namespace pc::detail

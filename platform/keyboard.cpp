@@ -104,6 +104,3 @@ std::uint16_t bios_read_key() {
   }
 }
 }  // namespace pc
-
-// Stands in until the DOS services provide the real one.
-[[gnu::weak]] void pc::default_print_screen() {}
