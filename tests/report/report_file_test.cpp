@@ -28,11 +28,18 @@ std::string scratch_file(const char* what) {
   return (fs::temp_directory_path() / ("report_test_" + std::to_string(getpid()) + what)).string();
 }
 const std::string kScreenFile = scratch_file(".screen");
+const std::string kKeysFile = scratch_file(".keys");
+const pid_t kTestPid = getpid();
+void remove_scratch_files() {
+  if (getpid() != kTestPid) return;  // a death test's child: the parent still reads them
+  std::remove(kKeysFile.c_str());
+  std::remove(kScreenFile.c_str());
+}
 const bool kHeadless = [] {
-  const std::string keys = scratch_file(".keys");
-  std::ofstream(keys).flush();
-  setenv("DUNSK_KEYS", keys.c_str(), 1);
+  std::ofstream(kKeysFile).flush();
+  setenv("DUNSK_KEYS", kKeysFile.c_str(), 1);
   setenv("DUNSK_SCREEN", kScreenFile.c_str(), 1);
+  std::atexit(remove_scratch_files);
   return true;
 }();
 
