@@ -83,7 +83,7 @@ constexpr std::array<Production, 12> kProductions = {{
 }};
 
 // Goto after a reduction: (symbol, uncovered state) -> next state; from = -1
-// matches any uncovered state and is listed after the specific rows.
+// matches any uncovered state and comes after the rows for single states.
 struct Goto {
   Sym sym;
   std::int8_t from;
