@@ -25,4 +25,5 @@ Opened open_report_for_editing(std::string_view name, bool create);
 // The editor's and the ending's saves (report and addendum companion).
 bool save_report_files(form::SaveMode mode);
 std::string_view report_name();
+const std::string& report_path();
 }  // namespace edform

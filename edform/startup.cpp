@@ -1,8 +1,17 @@
 #include "edform/startup.h"
 
-#include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "edform/handover.h"
+#include "edform/main_loop.h"
+#include "edform/report_io.h"
+#include "form/editor.h"
+#include "form/editor_text.h"
+#include "form/fields.h"
+#include "form/menu.h"
+#include "report/report_file.h"
+#include "rules/dispatch.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -12,35 +21,44 @@ namespace edform {
 namespace {
 
 constexpr std::size_t kLineBufferBytes = 1000;
+constexpr std::size_t kOldSlotZeroBytes = 101;
 
 // Working buffers the program keeps for its whole run.
 struct Buffers {
   char* line = nullptr;
+  char* old_value = nullptr;
 } buffers;
+
+bool equals_blind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (to_upper(a[i]) != to_upper(b[i])) return false;
+  return true;
+}
 
 void allocate_buffers() {
   buffers.line = static_cast<char*>(alloc_or_die(kLineBufferBytes));
   buffers.line[0] = 0;
-  reset_arena();
+  buffers.old_value = static_cast<char*>(alloc_or_die(kOldSlotZeroBytes));
+  buffers.old_value[0] = 0;
+  allocate_values();
+  sess::on_exit_release(free_values);
 }
 
-// Until the form engine lands: a screen that shows the report and the keys read.
-[[noreturn]] void interim_session(const char* report) {
-  clear_screen(11);
-  write_text_centred(1, "Condominium Appraisal Report-FNMA 1073", 0);
-  std::string line = std::string("Report: ") + report;
-  write_text(3, 2, line, 1);
-  write_text(5, 2, "Press keys; F3 or Esc leaves for the file selector.", 4);
-  for (;;) {
-    set_cursor(7, 2);
-    Key k = get_key();
-    char code[40];
-    std::snprintf(code, sizeof code, "Key: 0x%04X   ", static_cast<unsigned>(k));
-    write_text(7, 2, code, 7);
-    if (k == key::F3 || k == key::Esc) break;
-  }
-  sess::set_next_command(sess::byte(sess::kSelectorChoice) ? "opener.exe" : "pick.exe");
-  sess::exit_with_message(0, "Loading File Selector...");
+bool save_hook(form::SaveMode mode) { return save_report_files(mode); }
+
+bool reload_hook() { return load_report(report_path()) == 0; }
+
+void emergency_save() { save_report_files(form::SaveMode::WithRetry); }
+
+void wire_modules(std::string_view report) {
+  form::set_save_hook(save_hook);
+  form::set_reload_hook(reload_hook);
+  form::set_review_file(review_result_path(report));
+  form::set_report_paths(report_path(), report);
+  form::set_info_screen(info_screen);
+  form::install_text_engine();
+  rules::install_page_rules();
 }
 
 }  // namespace
@@ -50,8 +68,19 @@ int run(int argc, char** argv) {
   init_video();
   sess::attach_session(sess::kModuleForm);
   allocate_buffers();
+  form::editor_state() = {};
   if (argc < 2) sess::exit_with_message(0, "Loading Previous Program...");
-  interim_session(argv[1]);
+
+  std::string_view report = argv[1];
+  std::string_view second = argc > 2 ? argv[2] : "";
+  bool create = equals_blind(second, "create");
+  set_create_run(second == "CREATE");
+  Opened opened = open_report_for_editing(report, create);
+  wire_modules(report);
+  set_emergency_save(emergency_save);
+  reset_arena();
+  // Sketch dimensions after DRAW or VRTX are offered by the sketch import.
+  main_loop(opened, create);
 }
 
 }  // namespace edform

@@ -41,3 +41,9 @@ std::string_view review_command(std::string_view tag) {
 }
 
 }  // namespace form
+
+#include "report/report_file.h"
+
+namespace form {
+std::string_view form_tag() { return report_tag(); }
+}  // namespace form

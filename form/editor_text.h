@@ -11,4 +11,6 @@ namespace form {
 std::string edit_in_window(const TextWindow& window, const char* value, int start_offset, int& end_offset);
 // A one-line window made from a record: capacity, row, column and both widths = length.
 TextWindow one_line_window(const FieldRecord& f);
+// Page drawing shows window values through the engine from now on.
+void install_text_engine();
 }  // namespace form

@@ -1,0 +1,69 @@
+#include "edform/report_io.h"
+
+#include <string>
+
+#include "form/fields.h"
+#include "form/menu.h"
+#include "form/page_draw.h"
+#include "platform/dos.h"
+#include "report/report_file.h"
+#include "rules/context.h"
+#include "session/session.h"
+
+namespace edform {
+namespace {
+
+struct ReportFiles {
+  std::string name;  // as given on the command line
+  std::string path;  // composed
+} files;
+
+// Where the cursor stands goes into the header with every save.
+void record_place() {
+  auto& ed = rules::editor();
+  if (ed.section) set_report_place({ed.section, ed.page, form::editor_state().last_entered < 0 ? 0 : form::editor_state().last_entered});
+}
+
+bool save_addendum_companion() { return true; }  // the addendum store saves its own file
+
+}  // namespace
+
+std::string_view report_name() { return files.name; }
+
+Opened open_report_for_editing(std::string_view name, bool create) {
+  files.name = std::string(name);
+  apply_custom_form();
+  files.path = compose_report_path(name);
+  set_report_name(name);
+  Opened o;
+  o.existing = ::open_report(files.path);
+  if (o.existing && !create) {
+    if (auto place = saved_place()) o.position = {place->section, place->page, place->field};
+  } else {
+    forget_saved_place();
+  }
+  return o;
+}
+
+bool save_report_files(form::SaveMode mode) {
+  record_place();
+  save_addendum_companion();
+  ReportSaveOptions opt;
+  switch (mode) {
+    case form::SaveMode::Quick:
+      opt.mode = ReportSaveMode::Quiet;
+      break;
+    case form::SaveMode::WithRetry:
+      opt.mode = ReportSaveMode::Retry;
+      break;
+    case form::SaveMode::Final:
+      opt.mode = ReportSaveMode::Retry;
+      opt.backup = sess::byte(sess::kKeepBackup) != 0 && pc::dos_exists(files.path);
+      break;
+  }
+  return ::save_report(files.path, opt) == 0;
+}
+
+const std::string& report_path() { return files.path; }
+
+}  // namespace edform

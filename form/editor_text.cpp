@@ -1,0 +1,39 @@
+#include "form/editor_text.h"
+
+#include "addendum/text_engine.h"
+#include "form/page_draw.h"
+
+namespace form {
+namespace {
+text::TextWindow to_engine(const TextWindow& w) {
+  return {w.capacity, w.row, w.col, w.width, w.visible, w.cont_row, w.cont_col, w.cont_capacity, w.cont_width};
+}
+
+// Page drawing shows a window's value through the engine's layout.
+void show_through_engine(const TextWindow& w, const char* value, int /*colour*/) {
+  text::SCREEN_CONVERT(to_engine(w));
+  text::INIT_TEXT(value);
+}
+}  // namespace
+
+TextWindow one_line_window(const FieldRecord& f) {
+  TextWindow w{};
+  w.capacity = f.length;
+  w.row = f.value_row;
+  w.col = f.value_col;
+  w.width = f.length;
+  w.visible = f.length;
+  return w;
+}
+
+std::string edit_in_window(const TextWindow& window, const char* value, int start_offset, int& end_offset) {
+  text::SCREEN_CONVERT(to_engine(window));
+  text::INIT_TEXT(value);
+  std::string out = text::edit(start_offset, false);
+  end_offset = text::text_index();
+  return out;
+}
+
+void install_text_engine() { set_window_text_hook(show_through_engine); }
+
+}  // namespace form
