@@ -1,7 +1,11 @@
 #include "form/editor_text.h"
 
+#include <cstring>
+
 #include "addendum/text_engine.h"
+#include "form/calculator.h"
 #include "form/page_draw.h"
+#include "toolkit/keys.h"
 
 namespace form {
 namespace {
@@ -34,6 +38,22 @@ std::string edit_in_window(const TextWindow& window, const char* value, int star
   return out;
 }
 
-void install_text_engine() { set_window_text_hook(show_through_engine); }
+namespace {
+// The calculator's entry line through the engine's plain one-row mode.
+Key calculator_line(char* text, int row, int col, int width, int& index) {
+  text::SCREEN_CONVERT(text::one_line(row, col, width));
+  text::INIT_TEXT(text);
+  const char* out = text::edit(index, true);
+  std::strncpy(text, out, static_cast<std::size_t>(width));
+  text[width] = 0;
+  index = text::text_index();
+  return get_key();  // the key that ended the entry, pushed back by the engine
+}
+}  // namespace
+
+void install_text_engine() {
+  set_window_text_hook(show_through_engine);
+  set_calculator_editor(calculator_line);
+}
 
 }  // namespace form

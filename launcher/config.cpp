@@ -85,9 +85,9 @@ constexpr std::array<std::uint8_t, 16> kColourDefaults{0x1E, 0x17, 0x3F, 0x13, 0
 constexpr std::array<std::uint8_t, 16> kMonoDefaults{0x0F, 0x07, 0x0F, 0x07, 0x07, 0x70, 0x07, 0x0F,
                                                      0x01, 0x0F, 0x70, 0x07, 0x70, 0x0F, 0x70, 0x0F};
 
-constexpr std::array<std::string_view, 16> kZeroTextDefaults{"0", "N/A", "", "None", "0", "0",
-                                                             "0", "0", "0", "0", "0", "0",
-                                                             "0", "0", "0", "0"};
+// The block has room for four zero texts before the option bytes at +1495.
+constexpr int kZeroTextCount = (sess::kInsertMode - sess::kZeroTexts) / sess::kZeroTextBytes;
+constexpr std::array<std::string_view, kZeroTextCount> kZeroTextDefaults{"0", "N/A", "", "None"};
 
 bool parse_int(std::string_view s, long& out) {
   std::string t(trim(s));
@@ -239,7 +239,7 @@ void fill_block(const Ini& ini, bool monochrome, std::span<std::uint8_t> block,
     s[sess::kColours + i] = attr;
   }
 
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < kZeroTextCount; ++i) {
     const std::string* v = ini.find("zero_texts", std::to_string(i));
     put_text(s + sess::kZeroTexts + i * sess::kZeroTextBytes, sess::kZeroTextBytes,
              v ? std::string_view(*v) : kZeroTextDefaults[static_cast<std::size_t>(i)]);
