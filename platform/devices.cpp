@@ -187,15 +187,17 @@ std::FILE* open_device(Device d, const char* mode) {
 
 // Interrupt 5 as the BIOS does it: the 25 rows of text to the printer, each
 // ended by CR LF. Characters go out as the code page 437 bytes they are, as
-// they would have to a PC printer; trailing blanks are left off.
+// they would have to a PC printer, except the control codes (shown on screen
+// as symbols), which a printer would obey: those become blanks. Trailing
+// blanks are left off.
 void default_print_screen() {
   auto vm = video_memory();
   std::string out;
   for (int r = 0; r < kRows; ++r) {
     std::string line;
     for (int c = 0; c < kCols; ++c) {
-      char ch = static_cast<char>(vm[static_cast<std::size_t>((r * kCols + c) * 2)]);
-      line += ch == '\0' ? ' ' : ch;
+      std::uint8_t ch = vm[static_cast<std::size_t>((r * kCols + c) * 2)];
+      line += ch < 0x20 || ch == 0x7F ? ' ' : static_cast<char>(ch);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\r\n";

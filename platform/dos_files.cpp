@@ -327,6 +327,10 @@ int dos_open_exclusive(std::string_view dos_path) {
     close(fd);
     return fail(EISDIR, m.host);
   }
+  if (no_write_permission(st)) {
+    close(fd);
+    return fail(EACCES, m.host);
+  }
   // Deny-all: fails while any other open (exclusive or shared) holds the file.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(fd);

@@ -308,6 +308,10 @@ std::FILE* dos_fopen(std::string_view dos_path, const char* mode) {
     close(fd);
     return fail_open(EISDIR, host);
   }
+  if (m.write && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {  // read-only, even for root
+    close(fd);
+    return fail_open(EACCES, host);
+  }
   // Every open shares the file; an exclusive open elsewhere denies it.
   if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(fd);

@@ -137,11 +137,14 @@ TEST_F(DevicesTest, DefaultPrintScreenSendsTheScreenTextToPrn) {
   for (std::size_t i = 0; i < vm.size(); i += 2) vm[i] = ' ';
   const char* top = "Page A-1";
   for (int i = 0; top[i]; ++i) vm[static_cast<std::size_t>(i * 2)] = static_cast<std::uint8_t>(top[i]);
-  vm[(24 * pc::kCols) * 2] = 0xC4;  // a frame line stays the byte it is
+  vm[(24 * pc::kCols) * 2] = 0xC4;      // a frame line stays the byte it is
+  vm[(24 * pc::kCols + 1) * 2] = 0x1B;  // an arrow on screen, ESC to a printer: a blank
+  vm[(24 * pc::kCols + 2) * 2] = 0x10;
+  vm[(24 * pc::kCols + 3) * 2] = 'x';
   pc::default_print_screen();
   std::string want = "Page A-1\r\n";
   for (int r = 1; r < 24; ++r) want += "\r\n";
-  want += "\xC4\r\n";
+  want += "\xC4  x\r\n";
   EXPECT_EQ(read_all(tree.path("spool/printer-LPT1.txt")), want);
 }
 

@@ -180,6 +180,13 @@ TEST_F(DosFilesTest, RemoveExistsAndSize) {
   chmod(tree.path("DATA/A.TXT").c_str(), 0444);
   EXPECT_EQ(pc::dos_remove("C:\\DATA\\A.TXT"), -1);  // DOS keeps read-only files
   EXPECT_EQ(pc::dos_error(), 5);
+  EXPECT_EQ(pc::dos_fopen("C:\\DATA\\A.TXT", "ab"), nullptr);  // and does not write them
+  EXPECT_EQ(pc::dos_error(), 5);
+  EXPECT_EQ(pc::dos_open_exclusive("C:\\DATA\\A.TXT"), -1);
+  EXPECT_EQ(pc::dos_error(), 5);
+  std::FILE* f = pc::dos_fopen("C:\\DATA\\A.TXT", "rb");
+  EXPECT_NE(f, nullptr);
+  if (f) std::fclose(f);
 }
 
 TEST_F(DosFilesTest, Attributes) {
