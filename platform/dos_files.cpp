@@ -263,7 +263,7 @@ std::vector<DirEntry> dos_find(std::string_view dos_pattern) {
     entry.size = entry.directory ? 0 : static_cast<long>(st.st_size);
     entry.read_only = !entry.directory && no_write_permission(st);
     auto bits = read_stored_bits(host);
-    entry.hidden = n[0] == '.' || (bits && (*bits & kAttrHidden));  // dot files are hidden on the host
+    entry.hidden = bits && (*bits & kAttrHidden);
     entry.mtime = static_cast<std::int64_t>(st.st_mtime);
     out.push_back(std::move(entry));
   }

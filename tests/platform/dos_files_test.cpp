@@ -24,7 +24,7 @@ class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* f : {"SMITH.C73", "jones.c73", "SMITH.C7K", "README", "notes.txt", "A.TXT", "AB.TXT",
-                          "ABC.TXT", ".hidden"})
+                          "ABC.TXT", ".dotfile"})
       tree.file(std::string("DATA/") + f, f);
     tree.dir("DATA/SUB");
   }
@@ -55,7 +55,7 @@ TEST_F(DosFilesTest, FindMatchesDosWildcards) {
       {"C:\\DATA\\A*Z.TXT", {"A.TXT", "AB.TXT", "ABC.TXT"}},  // after '*' the field is not looked at
       {"C:\\DATA\\*", {"README", "SUB"}},                     // no dot: names without an extension
       {"C:\\DATA\\*.", {"README", "SUB"}},
-      {"C:\\DATA\\*.*", {".hidden", "A.TXT", "AB.TXT", "ABC.TXT", "jones.c73", "notes.txt", "README",
+      {"C:\\DATA\\*.*", {".dotfile", "A.TXT", "AB.TXT", "ABC.TXT", "jones.c73", "notes.txt", "README",
                          "SMITH.C73", "SMITH.C7K", "SUB"}},
       {"C:\\DATA\\readme", {"README"}},
       {"C:\\DATA\\NOPE.*", {}},
@@ -81,8 +81,8 @@ TEST_F(DosFilesTest, FindReportsWhatItFound) {
   EXPECT_FALSE(find("SMITH.C73").directory);
   EXPECT_GT(find("SMITH.C73").mtime, 0);
   EXPECT_TRUE(find("SUB").directory);
-  EXPECT_TRUE(find(".hidden").hidden);  // host dot files are hidden
   EXPECT_FALSE(find("README").hidden);
+  EXPECT_FALSE(find("README").read_only);
   pc::dos_find("C:\\DATA\\NOPE.*");
   EXPECT_EQ(pc::dos_error(), 18);
   pc::dos_find("C:\\NODIR\\*.*");
