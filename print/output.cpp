@@ -68,7 +68,9 @@ void put(const char* data, std::size_t n, const char* handle_text, const char* s
   bool warned = false;
   while (done < n) {
     errno = 0;
-    std::size_t w = std::fwrite(data + done, 1, n - done, ch.f);
+    // A handle write stops short before a byte 26 on a cooked device.
+    std::size_t w = ch.mode == 'H' ? pc::dos_write(ch.f, data + done, n - done)
+                                   : std::fwrite(data + done, 1, n - done, ch.f);
     done += w;
     if (std::ferror(ch.f)) write_failed(handle_text, stream_text);
     if (done == n) break;
@@ -76,7 +78,10 @@ void put(const char* data, std::size_t n, const char* handle_text, const char* s
       warned = true;
       warning("prt_fwrite() write error due to CTRL-Z in data");
     }
-    if (w == 0) write_failed(handle_text, stream_text);
+    if (w == 0) {
+      if (errno == 0) errno = EIO;  // the device took nothing and said nothing
+      write_failed(handle_text, stream_text);
+    }
   }
 }
 
