@@ -276,7 +276,7 @@ void open_screen() {
   } else if (int fd = inherited_fd(kScreenFdVar, path); fd >= 0) {
     hs.screen_fd = fd;
   } else {
-    hs.screen_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    hs.screen_fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_APPEND, 0644);  // read back to count
     if (hs.screen_fd < 0) script_failure(std::string("DUNSK_SCREEN ") + path + ": " + std::strerror(errno));
     export_fd(kScreenFdVar, hs.screen_fd);
   }
