@@ -370,6 +370,7 @@ int EditField::second_row_wrap() {
   int from_col = start + (wrap - rs.first_index);
   if (wrap == t + 1 && text_[static_cast<std::size_t>(t)] == ' ') --from_col;  // a blank left hanging
   clear_row(p, part, from_col);
+  if (stale_ >= wrap) stale_ = -1;  // laid out again from here on
   pr.first.prev_overrun = pr.first.overrun;
   cur_ = start_of(p + 1);
   return wrap;
@@ -380,7 +381,8 @@ void EditField::clear_after_text() {
   const int p = cur_.pair, part = cur_.part;
   Pair& pr = layout_.pairs[static_cast<std::size_t>(p)];
   if (part == 0) {
-    if (splits(p) && cur_.col < nominal_end(p, 0)) pr.first.overrun = 0;
+    // The text ends on this row: the overrun covers the cursor and no more.
+    if (splits(p)) pr.first.overrun = i16(std::max(0, cur_.col + 1 - nominal_end(p, 0)));
     pr.hyphen = 0;
     pr.second.extra = 0;
   }
