@@ -3,6 +3,7 @@
 // matching turn them into host paths only here. Device names (PRN, LPT1..3,
 // AUX, COM1, COM2, CON, NUL) are devices in any directory (DUNSK_DEV_<NAME>).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -15,7 +16,8 @@ namespace pc {
 // ---- paths ---------------------------------------------------------------
 // Host path for a DOS path, matching each existing component exactly, then
 // case-blind; a component that does not exist keeps the program's case.
-// Empty when the path cannot be mapped (bad drive letter, over-long path).
+// Empty when the path cannot be mapped (unmapped drive, bad character,
+// over-long path); opening such a path fails with DOS error 3.
 std::string host_path(std::string_view dos_path);
 // DOS path for a host path under one of the mapped drives (longest match), or
 // empty. Used where a host location (the temporary directory) must be named.
@@ -23,7 +25,9 @@ std::string dos_path_of(std::string_view host_path);
 char current_drive();                      // 'C'
 std::string current_directory(char drive); // "\APPRAISE\DATA" (no drive, no trailing \; root "\"; "" invalid drive)
 bool drive_valid(char drive);
-bool drive_is_remote(char drive);          // IOCTL 0x4409 bit 12 stand-in
+// IOCTL 0x4409 bit 12 stand-in: a network file system (NFS, SMB, sshfs, ...);
+// DUNSK_REMOTE_<L>=1 or 0 overrides the test.
+bool drive_is_remote(char drive);
 // Change and make directories (DOS 0x3B, 0x39): 0 ok, else -1 with dos_error().
 int dos_chdir(std::string_view dos_path);
 int dos_mkdir(std::string_view dos_path);
