@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/video.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
@@ -387,9 +388,10 @@ pc::CriticalAnswer critical_error_screen(const pc::CriticalError& err) {
   }
   std::copy(saved.begin(), saved.end(), video.begin());
   pc::bios_set_cursor(row, col);
-  if (answer == pc::kAbort) {
+  if (answer == pc::kAbort) {  // DOS ends the program without its exit routine
     remove_critical_handler();
     remove_hooks();
+    pc::terminate(1);
   }
   errno = host_errno;  // the caller reports the failure with its own text
   return answer;
