@@ -133,7 +133,10 @@ void tty_write(std::string_view text) {
     const auto c = static_cast<std::uint8_t>(ch);
     switch (c) {
       case '\r': s.col = 0; break;
-      case '\n': detail::line_feed(); break;
+      case '\n':  // standard output is in text mode: the runtime sent CR LF
+        s.col = 0;
+        detail::line_feed();
+        break;
       case '\b':
         if (s.col > 0) --s.col;
         break;
