@@ -118,7 +118,7 @@ std::FILE* pipe_to(std::string_view command, Device d, const char* mode) {
     dos_host::set_error_from_errno(errno, {});
     return nullptr;
   }
-  int pid = dos_host::spawn({"/bin/sh", "-c", std::string(command)}, fds[0], true);
+  int pid = dos_host::spawn("/bin/sh", {"sh", "-c", std::string(command)}, fds[0], true);
   int err = errno;
   close(fds[0]);
   if (pid < 0) {

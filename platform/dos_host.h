@@ -57,9 +57,10 @@ struct StreamSpec {
 };
 std::FILE* make_stream(StreamSpec spec, const char* mode);
 
-// Child processes: argv[0] is a host path; stdin_fd >= 0 becomes the child's
-// standard input; quiet sends its output to /dev/null. The pid, or -1 with errno.
-int spawn(const std::vector<std::string>& argv, int stdin_fd, bool quiet);
+// Child processes: program is a host path, argv what it is given (argv[0]
+// included); stdin_fd >= 0 becomes the child's standard input; quiet sends
+// its output to /dev/null. The pid, or -1 with errno.
+int spawn(const std::string& program, const std::vector<std::string>& argv, int stdin_fd, bool quiet);
 // The child's exit code, 0x100 | signal when a signal ended it, -1 on error.
 int wait_child(int pid);
 

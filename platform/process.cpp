@@ -63,9 +63,9 @@ bool has_extension(std::string_view word) {
   return last_component(word).find('.') != std::string_view::npos;
 }
 
-int run_argv(const std::vector<std::string>& argv) {
+int run_argv(const std::string& program, const std::vector<std::string>& argv) {
   console_suspend();
-  int pid = dos_host::spawn(argv, -1, false);
+  int pid = dos_host::spawn(program, argv, -1, false);
   int code = pid < 0 ? -1 : dos_host::wait_child(pid);
   int err = errno;
   console_resume();
@@ -77,8 +77,8 @@ int run_argv(const std::vector<std::string>& argv) {
 
 namespace dos_host {
 
-int spawn(const std::vector<std::string>& argv, int stdin_fd, bool quiet) {
-  if (argv.empty()) {
+int spawn(const std::string& program, const std::vector<std::string>& argv, int stdin_fd, bool quiet) {
+  if (program.empty() || argv.empty()) {
     errno = EINVAL;
     return -1;
   }
@@ -111,7 +111,7 @@ int spawn(const std::vector<std::string>& argv, int stdin_fd, bool quiet) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = -1;
-  int r = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+  int r = posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (moved >= 0) close(moved);
@@ -187,17 +187,17 @@ int run_program(std::string_view dos_command_line) {
     dos_host::set_error(dos_host::kErrFileNotFound);
     return -1;
   }
-  words.front() = program;
-  return run_argv(words);
+  // argv[0] is the program as the command line named it, as under DOS.
+  return run_argv(program, words);
 }
 
 int run_shell(std::string_view command_line) {
   std::string_view cmd = trim(command_line);
-  if (!cmd.empty()) return run_argv({"/bin/sh", "-c", std::string(cmd)});
+  if (!cmd.empty()) return run_argv("/bin/sh", {"sh", "-c", std::string(cmd)});
   // No command: an interactive shell, the user's own when it names one.
   std::string shell = get_env("SHELL").value_or(std::string{});
   if (shell.empty() || shell[0] != '/' || !is_program(shell)) shell = "/bin/sh";
-  return run_argv({shell});
+  return run_argv(shell, {shell});
 }
 
 }  // namespace pc

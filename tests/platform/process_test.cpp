@@ -91,6 +91,11 @@ TEST_F(ProcessTest, RunsAnArgumentVectorNeverAShell) {
   EXPECT_EQ(pc::run_program(""), -1);
 }
 
+TEST_F(ProcessTest, TheProgramGetsItsDosNameAsArgumentZero) {
+  // sh -c without further words has argv[0] as $0.
+  EXPECT_EQ(pc::run_program("C:\\BIN\\SH.EXE -c \"test \"$0\" = 'C:\\BIN\\SH.EXE' && exit 8\""), 8);
+}
+
 TEST_F(ProcessTest, ChildrenSeeTheEnvironment) {
   EnvGuard block("DUNSK_BLOCK", "/run/x.blk");
   EnvGuard code("EXIT_WITH", "7");
