@@ -6,8 +6,10 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/video.h"
@@ -99,7 +101,28 @@ TEST_F(DevicesTest, NulDiscardsAndReadsEmpty) {
   std::fclose(f);
 }
 
+// Video memory and the cursor as they were, for the tests that write the screen.
+class ScreenGuard {
+ public:
+  ScreenGuard() {
+    auto vm = pc::video_memory();
+    saved_.assign(vm.begin(), vm.end());
+    pc::bios_get_cursor(row_, col_);
+  }
+  ~ScreenGuard() {
+    std::copy(saved_.begin(), saved_.end(), pc::video_memory().begin());
+    pc::bios_set_cursor(row_, col_);
+  }
+  ScreenGuard(const ScreenGuard&) = delete;
+  ScreenGuard& operator=(const ScreenGuard&) = delete;
+
+ private:
+  std::vector<std::uint8_t> saved_;
+  int row_ = 0, col_ = 0;
+};
+
 TEST_F(DevicesTest, ConWritesToTheConsole) {
+  ScreenGuard keep;
   pc::bios_set_cursor(3, 0);
   ASSERT_TRUE(write_text("CON", "HI"));
   auto vm = pc::video_memory();
@@ -133,6 +156,7 @@ TEST_F(DevicesTest, FilesAreAlwaysRaw) {
 }
 
 TEST_F(DevicesTest, DefaultPrintScreenSendsTheScreenTextToPrn) {
+  ScreenGuard keep;
   auto vm = pc::video_memory();
   for (std::size_t i = 0; i < vm.size(); i += 2) vm[i] = ' ';
   const char* top = "Page A-1";
