@@ -104,7 +104,7 @@ TEST(Teletype, WritesKeepingTheAttribute) {
   EXPECT_EQ(ch(3, 0), 'Z');
   pc::bios_get_cursor(r, c);
   EXPECT_EQ(r, 4);
-  EXPECT_EQ(c, 1);  // line feed keeps the column
+  EXPECT_EQ(c, 0);  // standard output is text mode: a line feed arrives as CR LF
 }
 
 TEST(Teletype, WrapsAndScrollsAtTheBottom) {
