@@ -251,6 +251,11 @@ void EditField::pass(int from, bool complete, bool typing) {
   const int quick_row = typing && !complete ? cur_.row : -1;
   int k = from;
   bool stopped = false;
+  if (pair_count(layout_) == 0) {  // no window: nothing has a place
+    mark_beyond(from);
+    stopped = true;
+    k = len;
+  }
   while (k < len) {
     if (cur_.beyond) {
       mark_beyond(k);
@@ -318,6 +323,7 @@ EditField::Step EditField::write_at(int k, int quick_row, int& next) {
       stale_ = stale_ < 0 ? t : std::min(stale_, t);
       return Step::Go;
     }
+    if (layout_.pairs[static_cast<std::size_t>(p + 1)].end()) return Step::Stop;
     next = second_row_wrap();
     return Step::Wrapped;
   }
