@@ -5,44 +5,50 @@
 namespace {
 // ---- A-1 ----
 FieldRecord fields_a1[] = {
-    {0, 0, "Condominium", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // A-1-1
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // A-1-2
-    {0, 0, "File No.:", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // A-1-3
-    {0, 0, "Borrower:", 0x00, 0, 0, 49, 0x06, 0, nullptr},  // A-1-4
-    {0, 0, "Census Tract:", 0x00, 0, 0, 12, 0x06, 0, nullptr},  // A-1-5
-    {0, 0, "Map Reference:", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // A-1-6
-    {0, 0, "Unit No.:", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // A-1-7
-    {0, 0, "Address:", 0x00, 0, 0, 33, 0x06, 0, nullptr},  // A-1-8
-    {0, 0, "Project Name/Phase No.:", 0x00, 0, 0, 26, 0x06, 0, nullptr},  // A-1-9
-    {0, 0, "City:", 0x00, 0, 0, 35, 0x06, 0, nullptr},  // A-1-10
-    {0, 0, "County:", 0x00, 0, 0, 17, 0x06, 0, nullptr},  // A-1-11
-    {0, 0, "State:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // A-1-12
-    {0, 0, "Zip Code:", 0x00, 0, 0, 17, 0x06, 0, nullptr},  // A-1-13
-    {0, 0, "Taxes:", 0x05, 0, 0, 15, 0x26, 0, nullptr},  // A-1-14
-    {0, 0, "Sale Price:", 0x05, 0, 0, 20, 0x06, 0, nullptr},  // A-1-15
-    {0, 0, "Property Rights Appraised:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // A-1-16
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // A-1-17
-    {0, 0, "Loan Charges Paid By Seller:", 0x05, 0, 0, 12, 0x26, 0, nullptr},  // A-1-18
-    {0, 0, "Other Sales Concessions:", 0x00, 0, 0, 46, 0x06, 0, nullptr},  // A-1-19
-    {0, 0, "Lender/Client:", 0x00, 0, 0, 34, 0x06, 0, nullptr},  // A-1-20
-    {0, 0, "Lender's Address:", 0x00, 0, 0, 40, 0x06, 0, nullptr},  // A-1-21
-    {0, 0, "Occupant:", 0x00, 0, 0, 18, 0x06, 0, nullptr},  // A-1-22
-    {0, 0, "Appraiser:", 0x00, 0, 0, 19, 0x06, 0, nullptr},  // A-1-23
-    {0, 0, "Instructions to Appraiser:", 0x00, 0, 0, 29, 0x06, 0, nullptr},  // A-1-24
-    {0, 0, "FNMA 1073A", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // A-1-25
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // A-1-26
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // A-1-27
+    {4, 4, "Condominium", 0x02, 4, 2, 1, 0x06, 1, nullptr},  // A-1-1
+    {0, 0, nullptr, 0x04, 4, 16, 1, 0x06, 0, nullptr},  // A-1-2
+    {4, 59, "File No.:", 0x00, 4, 69, 9, 0x06, 0, nullptr},  // A-1-3
+    {6, 2, "Borrower:", 0x00, 6, 12, 49, 0x06, 0, nullptr},  // A-1-4
+    {7, 2, "Census Tract:", 0x00, 7, 16, 12, 0x06, 0, nullptr},  // A-1-5
+    {7, 31, "Map Reference:", 0x00, 7, 46, 9, 0x06, 0, nullptr},  // A-1-6
+    {8, 2, "Unit No.:", 0x00, 8, 12, 9, 0x06, 0, nullptr},  // A-1-7
+    {8, 24, "Address:", 0x00, 8, 33, 33, 0x06, 0, nullptr},  // A-1-8
+    {9, 2, "Project Name/Phase No.:", 0x00, 9, 26, 26, 0x06, 0, nullptr},  // A-1-9
+    {10, 2, "City:", 0x00, 10, 8, 35, 0x06, 0, nullptr},  // A-1-10
+    {10, 45, "County:", 0x00, 10, 53, 17, 0x06, 0, nullptr},  // A-1-11
+    {11, 2, "State:", 0x00, 11, 9, 6, 0x06, 0, nullptr},  // A-1-12
+    {11, 17, "Zip Code:", 0x00, 11, 27, 17, 0x06, 0, nullptr},  // A-1-13
+    {13, 2, "Taxes:", 0x05, 13, 11, 15, 0x26, 0, nullptr},  // A-1-14
+    {13, 31, "Sale Price:", 0x05, 13, 43, 20, 0x06, 0, nullptr},  // A-1-15
+    {14, 2, "Property Rights Appraised:", 0x02, 14, 29, 1, 0x06, 1, nullptr},  // A-1-16
+    {0, 0, nullptr, 0x04, 14, 36, 1, 0x06, 0, nullptr},  // A-1-17
+    {15, 2, "Loan Charges Paid By Seller:", 0x05, 15, 31, 12, 0x26, 0, nullptr},  // A-1-18
+    {16, 2, "Other Sales Concessions:", 0x00, 16, 27, 46, 0x06, 0, nullptr},  // A-1-19
+    {18, 2, "Lender/Client:", 0x00, 18, 17, 34, 0x06, 0, nullptr},  // A-1-20
+    {19, 2, "Lender's Address:", 0x00, 19, 20, 40, 0x06, 0, nullptr},  // A-1-21
+    {20, 2, "Occupant:", 0x00, 20, 12, 18, 0x06, 0, nullptr},  // A-1-22
+    {20, 33, "Appraiser:", 0x00, 20, 44, 19, 0x06, 0, nullptr},  // A-1-23
+    {21, 2, "Instructions to Appraiser:", 0x00, 21, 29, 29, 0x06, 0, nullptr},  // A-1-24
+    {22, 4, "FNMA 1073A", 0x02, 22, 2, 1, 0x06, 2, nullptr},  // A-1-25
+    {0, 0, nullptr, 0x04, 22, 16, 1, 0x06, 0, nullptr},  // A-1-26
+    {0, 0, nullptr, 0x04, 22, 40, 1, 0x06, 0, nullptr},  // A-1-27
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_a1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 26, "**** LENDER INFORMATION ****", 0},
+    {4, 18, "Pud Unit", 1},
+    {14, 31, "Fee", 1},
+    {14, 38, "Leasehold", 1},
+    {22, 18, "FHLMC 465 Addendum A", 1},
+    {22, 42, "FHLMC 465 Addendum B", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_a1[] = {
+    {12, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_a1 = {{0, 0, 0, 0}, dividers_a1};
+const PageFrame frame_a1 = {{2, 0, 17, 79}, dividers_a1};
 TextWindow windows_a1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -50,66 +56,96 @@ TextWindow windows_a1[] = {
 
 // ---- B-1 ----
 FieldRecord fields_b1[] = {
-    {0, 0, "Location:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // B-1-1
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-3
-    {0, 0, "Built Up:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // B-1-4
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-5
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-6
-    {0, 0, "Growth Rate:", 0x02, 0, 0, 1, 0x06, 3, nullptr},  // B-1-7
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-8
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-9
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-10
-    {0, 0, "Property Values:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // B-1-11
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-12
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-13
-    {0, 0, "Demand/Supply:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // B-1-14
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-15
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-16
-    {0, 0, "Market Time:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // B-1-17
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-18
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-19
-    {0, 0, "1-Family", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-20
-    {0, 0, "2-4 Family", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-21
-    {0, 0, "Apts.", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-22
-    {0, 0, "Condo", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-23
-    {0, 0, "Commercial", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-24
-    {0, 0, "Industrial", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-25
-    {0, 0, "Vacant", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-26
-    {0, 0, nullptr, 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-27
-    {0, 0, nullptr, 0x00, 0, 0, 5, 0x06, 0, nullptr},  // B-1-28
-    {0, 0, "Change In Present Land Use:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // B-1-29
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-30
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-31
-    {0, 0, "*=From:", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // B-1-32
-    {0, 0, "to", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // B-1-33
-    {0, 0, "Predominant Occupancy:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // B-1-34
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-1-35
-    {0, 0, "Vacant", 0x05, 0, 0, 5, 0x06, 0, nullptr},  // B-1-36
-    {0, 0, "Condominium   Price Range:", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // B-1-37
-    {0, 0, "to", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // B-1-38
-    {0, 0, "Predominant:", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // B-1-39
-    {0, 0, "Age:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-40
-    {0, 0, "to", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-41
-    {0, 0, "Predominant:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-42
-    {0, 0, "Single Family Price Range:", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // B-1-43
-    {0, 0, "to", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // B-1-44
-    {0, 0, "Predominant:", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // B-1-45
-    {0, 0, "Age:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-46
-    {0, 0, "to", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-47
-    {0, 0, "Predominant:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // B-1-48
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // B-1-49
+    {3, 2, "Location:", 0x02, 3, 22, 1, 0x06, 2, nullptr},  // B-1-1
+    {0, 0, nullptr, 0x04, 3, 38, 1, 0x06, 0, nullptr},  // B-1-2
+    {0, 0, nullptr, 0x04, 3, 54, 1, 0x06, 0, nullptr},  // B-1-3
+    {4, 2, "Built Up:", 0x02, 4, 22, 1, 0x06, 2, nullptr},  // B-1-4
+    {0, 0, nullptr, 0x04, 4, 38, 1, 0x06, 0, nullptr},  // B-1-5
+    {0, 0, nullptr, 0x04, 4, 54, 1, 0x06, 0, nullptr},  // B-1-6
+    {5, 2, "Growth Rate:", 0x02, 5, 22, 1, 0x06, 3, nullptr},  // B-1-7
+    {0, 0, nullptr, 0x04, 5, 38, 1, 0x06, 0, nullptr},  // B-1-8
+    {0, 0, nullptr, 0x04, 5, 54, 1, 0x06, 0, nullptr},  // B-1-9
+    {0, 0, nullptr, 0x04, 5, 70, 1, 0x06, 0, nullptr},  // B-1-10
+    {6, 2, "Property Values:", 0x02, 6, 22, 1, 0x06, 2, nullptr},  // B-1-11
+    {0, 0, nullptr, 0x04, 6, 38, 1, 0x06, 0, nullptr},  // B-1-12
+    {0, 0, nullptr, 0x04, 6, 54, 1, 0x06, 0, nullptr},  // B-1-13
+    {7, 2, "Demand/Supply:", 0x02, 7, 22, 1, 0x06, 2, nullptr},  // B-1-14
+    {0, 0, nullptr, 0x04, 7, 38, 1, 0x06, 0, nullptr},  // B-1-15
+    {0, 0, nullptr, 0x04, 7, 54, 1, 0x06, 0, nullptr},  // B-1-16
+    {8, 2, "Market Time:", 0x02, 8, 22, 1, 0x06, 2, nullptr},  // B-1-17
+    {0, 0, nullptr, 0x04, 8, 38, 1, 0x06, 0, nullptr},  // B-1-18
+    {0, 0, nullptr, 0x04, 8, 54, 1, 0x06, 0, nullptr},  // B-1-19
+    {10, 26, "1-Family", 0x05, 10, 21, 4, 0x06, 0, nullptr},  // B-1-20
+    {10, 45, "2-4 Family", 0x05, 10, 40, 4, 0x06, 0, nullptr},  // B-1-21
+    {10, 64, "Apts.", 0x05, 10, 59, 4, 0x06, 0, nullptr},  // B-1-22
+    {11, 26, "Condo", 0x05, 11, 21, 4, 0x06, 0, nullptr},  // B-1-23
+    {11, 45, "Commercial", 0x05, 11, 40, 4, 0x06, 0, nullptr},  // B-1-24
+    {11, 64, "Industrial", 0x05, 11, 59, 4, 0x06, 0, nullptr},  // B-1-25
+    {12, 26, "Vacant", 0x05, 12, 21, 4, 0x06, 0, nullptr},  // B-1-26
+    {0, 0, nullptr, 0x05, 12, 40, 4, 0x06, 0, nullptr},  // B-1-27
+    {0, 0, nullptr, 0x00, 12, 52, 5, 0x06, 0, nullptr},  // B-1-28
+    {13, 2, "Change In Present Land Use:", 0x02, 13, 31, 1, 0x06, 2, nullptr},  // B-1-29
+    {0, 0, nullptr, 0x04, 13, 45, 1, 0x06, 0, nullptr},  // B-1-30
+    {0, 0, nullptr, 0x04, 13, 59, 1, 0x06, 0, nullptr},  // B-1-31
+    {14, 31, "*=From:", 0x00, 14, 39, 14, 0x06, 0, nullptr},  // B-1-32
+    {14, 54, "to", 0x00, 14, 57, 14, 0x06, 0, nullptr},  // B-1-33
+    {15, 2, "Predominant Occupancy:", 0x02, 15, 31, 1, 0x06, 1, nullptr},  // B-1-34
+    {0, 0, nullptr, 0x04, 15, 45, 1, 0x06, 0, nullptr},  // B-1-35
+    {15, 65, "Vacant", 0x05, 15, 59, 5, 0x06, 0, nullptr},  // B-1-36
+    {17, 2, "Condominium   Price Range:", 0x05, 17, 29, 8, 0x06, 0, nullptr},  // B-1-37
+    {17, 38, "to", 0x05, 17, 41, 8, 0x06, 0, nullptr},  // B-1-38
+    {17, 51, "Predominant:", 0x05, 17, 64, 8, 0x06, 0, nullptr},  // B-1-39
+    {18, 24, "Age:", 0x05, 18, 29, 4, 0x06, 0, nullptr},  // B-1-40
+    {18, 38, "to", 0x05, 18, 41, 4, 0x06, 0, nullptr},  // B-1-41
+    {18, 51, "Predominant:", 0x05, 18, 64, 4, 0x06, 0, nullptr},  // B-1-42
+    {19, 2, "Single Family Price Range:", 0x05, 19, 29, 8, 0x06, 0, nullptr},  // B-1-43
+    {19, 38, "to", 0x05, 19, 41, 8, 0x06, 0, nullptr},  // B-1-44
+    {19, 51, "Predominant:", 0x05, 19, 64, 8, 0x06, 0, nullptr},  // B-1-45
+    {20, 24, "Age:", 0x05, 20, 29, 4, 0x06, 0, nullptr},  // B-1-46
+    {20, 38, "to", 0x05, 20, 41, 4, 0x06, 0, nullptr},  // B-1-47
+    {20, 51, "Predominant:", 0x05, 20, 64, 4, 0x06, 0, nullptr},  // B-1-48
+    {0, 0, nullptr, 0x06, 12, 66, 4, 0x08, 0, nullptr},  // B-1-49
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_b1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 29, "**** NEIGHBORHOOD ****", 0},
+    {10, 2, "Present Land Use:", 1},
+    {12, 45, "Other:", 1},
+    {12, 59, "Total:", 1},
+    {12, 71, "%", 1},
+    {3, 24, "Urban", 1},
+    {3, 40, "Suburban", 1},
+    {3, 56, "Rural", 1},
+    {4, 24, "Over 75%", 1},
+    {4, 40, "25% to 75%", 1},
+    {4, 56, "Under 25%", 1},
+    {5, 24, "Fully Dev.", 1},
+    {5, 40, "Rapid", 1},
+    {5, 56, "Steady", 1},
+    {5, 72, "Slow", 1},
+    {6, 24, "Increasing", 1},
+    {6, 40, "Stable", 1},
+    {6, 56, "Declining", 1},
+    {7, 24, "Shortage", 1},
+    {7, 40, "In Balance", 1},
+    {7, 56, "Over Supply", 1},
+    {8, 24, "Under 3 Mos.", 1},
+    {8, 40, "4 to 6 Mos.", 1},
+    {8, 56, "Over 6 Mos.", 1},
+    {13, 33, "Not Likely", 1},
+    {13, 47, "Likely(*)", 1},
+    {13, 61, "Taking Place(*)", 1},
+    {15, 33, "Owner", 1},
+    {15, 47, "Tenant", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_b1[] = {
+    {9, 0, 1, 79},
+    {16, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_b1 = {{0, 0, 0, 0}, dividers_b1};
+const PageFrame frame_b1 = {{2, 0, 21, 79}, dividers_b1};
 TextWindow windows_b1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -117,78 +153,89 @@ TextWindow windows_b1[] = {
 
 // ---- B-2 ----
 FieldRecord fields_b2[] = {
-    {0, 0, "Adequacy Of Shopping:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-1
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-3
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-4
-    {0, 0, "Employment Opportunities:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-5
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-7
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-8
-    {0, 0, "Recreational Facilities:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-9
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-10
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-11
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-12
-    {0, 0, "Adequacy Of Utilities:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-13
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-14
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-15
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-16
-    {0, 0, "Property Compatibility:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-17
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-18
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-19
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-20
-    {0, 0, "Protection From Detrimental Cond.:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-21
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-22
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-23
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-24
-    {0, 0, "Police & Fire Protection:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-25
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-26
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-27
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-28
-    {0, 0, "General Appearance Of Properties:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-29
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-30
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-31
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-32
-    {0, 0, "Appeal To Market:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-33
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-34
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-35
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-36
-    {0, 0, "Public Transportation:", 0x00, 0, 0, 5, 0x06, 0, nullptr},  // B-2-37
-    {0, 0, "Public Transportation:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-38
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-39
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-40
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-41
-    {0, 0, "Employment Centers:", 0x00, 0, 0, 5, 0x06, 0, nullptr},  // B-2-42
-    {0, 0, "Employment Centers:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-43
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-44
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-45
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-46
-    {0, 0, "Neighborhood Shopping:", 0x00, 0, 0, 5, 0x06, 0, nullptr},  // B-2-47
-    {0, 0, "Neighborhood Shopping:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-48
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-49
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-50
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-51
-    {0, 0, "Grammar Schools:", 0x00, 0, 0, 5, 0x06, 0, nullptr},  // B-2-52
-    {0, 0, "Grammar Schools:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-53
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-54
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-55
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-56
-    {0, 0, "Freeway Access:", 0x00, 0, 0, 5, 0x06, 0, nullptr},  // B-2-57
-    {0, 0, "Freeway Access:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // B-2-58
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-59
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-60
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // B-2-61
+    {4, 2, "Adequacy Of Shopping:", 0x03, 4, 50, 13, 0x06, 3, nullptr},  // B-2-1
+    {0, 0, nullptr, 0x04, 4, 54, 1, 0x06, 0, nullptr},  // B-2-2
+    {0, 0, nullptr, 0x04, 4, 58, 1, 0x06, 0, nullptr},  // B-2-3
+    {0, 0, nullptr, 0x04, 4, 62, 1, 0x06, 0, nullptr},  // B-2-4
+    {5, 2, "Employment Opportunities:", 0x03, 5, 50, 13, 0x06, 3, nullptr},  // B-2-5
+    {0, 0, nullptr, 0x04, 5, 54, 1, 0x06, 0, nullptr},  // B-2-6
+    {0, 0, nullptr, 0x04, 5, 58, 1, 0x06, 0, nullptr},  // B-2-7
+    {0, 0, nullptr, 0x04, 5, 62, 1, 0x06, 0, nullptr},  // B-2-8
+    {6, 2, "Recreational Facilities:", 0x03, 6, 50, 13, 0x06, 3, nullptr},  // B-2-9
+    {0, 0, nullptr, 0x04, 6, 54, 1, 0x06, 0, nullptr},  // B-2-10
+    {0, 0, nullptr, 0x04, 6, 58, 1, 0x06, 0, nullptr},  // B-2-11
+    {0, 0, nullptr, 0x04, 6, 62, 1, 0x06, 0, nullptr},  // B-2-12
+    {7, 2, "Adequacy Of Utilities:", 0x03, 7, 50, 13, 0x06, 3, nullptr},  // B-2-13
+    {0, 0, nullptr, 0x04, 7, 54, 1, 0x06, 0, nullptr},  // B-2-14
+    {0, 0, nullptr, 0x04, 7, 58, 1, 0x06, 0, nullptr},  // B-2-15
+    {0, 0, nullptr, 0x04, 7, 62, 1, 0x06, 0, nullptr},  // B-2-16
+    {8, 2, "Property Compatibility:", 0x03, 8, 50, 13, 0x06, 3, nullptr},  // B-2-17
+    {0, 0, nullptr, 0x04, 8, 54, 1, 0x06, 0, nullptr},  // B-2-18
+    {0, 0, nullptr, 0x04, 8, 58, 1, 0x06, 0, nullptr},  // B-2-19
+    {0, 0, nullptr, 0x04, 8, 62, 1, 0x06, 0, nullptr},  // B-2-20
+    {9, 2, "Protection From Detrimental Cond.:", 0x03, 9, 50, 13, 0x06, 3, nullptr},  // B-2-21
+    {0, 0, nullptr, 0x04, 9, 54, 1, 0x06, 0, nullptr},  // B-2-22
+    {0, 0, nullptr, 0x04, 9, 58, 1, 0x06, 0, nullptr},  // B-2-23
+    {0, 0, nullptr, 0x04, 9, 62, 1, 0x06, 0, nullptr},  // B-2-24
+    {10, 2, "Police & Fire Protection:", 0x03, 10, 50, 13, 0x06, 3, nullptr},  // B-2-25
+    {0, 0, nullptr, 0x04, 10, 54, 1, 0x06, 0, nullptr},  // B-2-26
+    {0, 0, nullptr, 0x04, 10, 58, 1, 0x06, 0, nullptr},  // B-2-27
+    {0, 0, nullptr, 0x04, 10, 62, 1, 0x06, 0, nullptr},  // B-2-28
+    {11, 2, "General Appearance Of Properties:", 0x03, 11, 50, 13, 0x06, 3, nullptr},  // B-2-29
+    {0, 0, nullptr, 0x04, 11, 54, 1, 0x06, 0, nullptr},  // B-2-30
+    {0, 0, nullptr, 0x04, 11, 58, 1, 0x06, 0, nullptr},  // B-2-31
+    {0, 0, nullptr, 0x04, 11, 62, 1, 0x06, 0, nullptr},  // B-2-32
+    {12, 2, "Appeal To Market:", 0x03, 12, 50, 13, 0x06, 3, nullptr},  // B-2-33
+    {0, 0, nullptr, 0x04, 12, 54, 1, 0x06, 0, nullptr},  // B-2-34
+    {0, 0, nullptr, 0x04, 12, 58, 1, 0x06, 0, nullptr},  // B-2-35
+    {0, 0, nullptr, 0x04, 12, 62, 1, 0x06, 0, nullptr},  // B-2-36
+    {15, 2, "Public Transportation:", 0x00, 15, 39, 5, 0x06, 0, nullptr},  // B-2-37
+    {15, 2, "Public Transportation:", 0x03, 15, 50, 13, 0x06, 3, nullptr},  // B-2-38
+    {0, 0, nullptr, 0x04, 15, 54, 1, 0x06, 0, nullptr},  // B-2-39
+    {0, 0, nullptr, 0x04, 15, 58, 1, 0x06, 0, nullptr},  // B-2-40
+    {0, 0, nullptr, 0x04, 15, 62, 1, 0x06, 0, nullptr},  // B-2-41
+    {16, 2, "Employment Centers:", 0x00, 16, 39, 5, 0x06, 0, nullptr},  // B-2-42
+    {16, 2, "Employment Centers:", 0x03, 16, 50, 13, 0x06, 3, nullptr},  // B-2-43
+    {0, 0, nullptr, 0x04, 16, 54, 1, 0x06, 0, nullptr},  // B-2-44
+    {0, 0, nullptr, 0x04, 16, 58, 1, 0x06, 0, nullptr},  // B-2-45
+    {0, 0, nullptr, 0x04, 16, 62, 1, 0x06, 0, nullptr},  // B-2-46
+    {17, 2, "Neighborhood Shopping:", 0x00, 17, 39, 5, 0x06, 0, nullptr},  // B-2-47
+    {17, 2, "Neighborhood Shopping:", 0x03, 17, 50, 13, 0x06, 3, nullptr},  // B-2-48
+    {0, 0, nullptr, 0x04, 17, 54, 1, 0x06, 0, nullptr},  // B-2-49
+    {0, 0, nullptr, 0x04, 17, 58, 1, 0x06, 0, nullptr},  // B-2-50
+    {0, 0, nullptr, 0x04, 17, 62, 1, 0x06, 0, nullptr},  // B-2-51
+    {18, 2, "Grammar Schools:", 0x00, 18, 39, 5, 0x06, 0, nullptr},  // B-2-52
+    {18, 2, "Grammar Schools:", 0x03, 18, 50, 13, 0x06, 3, nullptr},  // B-2-53
+    {0, 0, nullptr, 0x04, 18, 54, 1, 0x06, 0, nullptr},  // B-2-54
+    {0, 0, nullptr, 0x04, 18, 58, 1, 0x06, 0, nullptr},  // B-2-55
+    {0, 0, nullptr, 0x04, 18, 62, 1, 0x06, 0, nullptr},  // B-2-56
+    {19, 2, "Freeway Access:", 0x00, 19, 39, 5, 0x06, 0, nullptr},  // B-2-57
+    {19, 2, "Freeway Access:", 0x03, 19, 50, 13, 0x06, 3, nullptr},  // B-2-58
+    {0, 0, nullptr, 0x04, 19, 54, 1, 0x06, 0, nullptr},  // B-2-59
+    {0, 0, nullptr, 0x04, 19, 58, 1, 0x06, 0, nullptr},  // B-2-60
+    {0, 0, nullptr, 0x04, 19, 62, 1, 0x06, 0, nullptr},  // B-2-61
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_b2[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 29, "**** NEIGHBORHOOD ****", 0},
+    {3, 50, "G", 1},
+    {3, 54, "A", 1},
+    {3, 58, "F", 1},
+    {3, 62, "P", 1},
+    {14, 2, "Access Or Convenience", 1},
+    {14, 38, "Distance", 1},
+    {14, 50, "G", 1},
+    {14, 54, "A", 1},
+    {14, 58, "F", 1},
+    {14, 62, "P", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_b2[] = {
+    {13, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_b2 = {{0, 0, 0, 0}, dividers_b2};
+const PageFrame frame_b2 = {{2, 0, 21, 79}, dividers_b2};
 TextWindow windows_b2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -196,8 +243,8 @@ TextWindow windows_b2[] = {
 
 // ---- B-3 ----
 FieldRecord fields_b3[] = {
-    {0, 0, "Potential For Additional Condo/PUD Unit In Nearby Area:", 0x00, 0, 0, 112, 0x06, 1, nullptr},  // B-3-1
-    {0, 0, "Factors, Favorable Or Unfavorable Affecting Marketability:", 0x00, 0, 0, 184, 0x06, 2, nullptr},  // B-3-2
+    {4, 2, "Potential For Additional Condo/PUD Unit In Nearby Area:", 0x00, 4, 58, 112, 0x06, 1, nullptr},  // B-3-1
+    {8, 2, "Factors, Favorable Or Unfavorable Affecting Marketability:", 0x00, 8, 61, 184, 0x06, 2, nullptr},  // B-3-2
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_b3[] = {
@@ -208,57 +255,72 @@ FixedText texts_b3[] = {
 const Divider dividers_b3[] = {
     {0, 0, 0, 0},
 };
-const PageFrame frame_b3 = {{0, 0, 0, 0}, dividers_b3};
+const PageFrame frame_b3 = {{2, 0, 13, 79}, dividers_b3};
 TextWindow windows_b3[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {112, 4, 58, 17, 17, 5, 4, 95, 71},
+    {184, 8, 61, 14, 14, 9, 4, 170, 71},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- C-1 ----
 FieldRecord fields_c1[] = {
-    {0, 0, "Dimensions:", 0x00, 0, 0, 17, 0x06, 0, nullptr},  // C-1-1
-    {0, 0, "=", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // C-1-2
-    {0, 0, "Corner Lot", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-3
-    {0, 0, "Units/Acre:", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // C-1-4
-    {0, 0, "Zoning Classification:", 0x00, 0, 0, 39, 0x06, 0, nullptr},  // C-1-5
-    {0, 0, "Present Improvements", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // C-1-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // C-1-7
-    {0, 0, "Highest & Best Use:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // C-1-8
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // C-1-9
-    {0, 0, "Specify:", 0x00, 0, 0, 58, 0x06, 0, nullptr},  // C-1-10
-    {0, 0, "Electric:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-11
-    {0, 0, "Electric:", 0x00, 0, 0, 12, 0x06, 0, nullptr},  // C-1-12
-    {0, 0, "Gas:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-13
-    {0, 0, "Gas:", 0x00, 0, 0, 12, 0x06, 0, nullptr},  // C-1-14
-    {0, 0, "Water:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-15
-    {0, 0, "Water:", 0x00, 0, 0, 12, 0x06, 0, nullptr},  // C-1-16
-    {0, 0, "Sewer:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-17
-    {0, 0, "Sewer:", 0x00, 0, 0, 12, 0x06, 0, nullptr},  // C-1-18
-    {0, 0, "Underground:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // C-1-19
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // C-1-20
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // C-1-21
-    {0, 0, "Street Access:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // C-1-22
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // C-1-23
-    {0, 0, "Surface:", 0x00, 0, 0, 18, 0x06, 0, nullptr},  // C-1-24
-    {0, 0, "Maintenance:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // C-1-25
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // C-1-26
-    {0, 0, "Storm Sewer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-27
-    {0, 0, "Curb/Gutter", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-28
-    {0, 0, "Sidewalk", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-29
-    {0, 0, "Street Lights", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // C-1-30
+    {3, 2, "Dimensions:", 0x00, 3, 14, 17, 0x06, 0, nullptr},  // C-1-1
+    {3, 32, "=", 0x05, 3, 34, 8, 0x06, 0, nullptr},  // C-1-2
+    {3, 54, "Corner Lot", 0x01, 3, 52, 1, 0x06, 0, nullptr},  // C-1-3
+    {4, 2, "Units/Acre:", 0x00, 4, 14, 4, 0x06, 0, nullptr},  // C-1-4
+    {5, 2, "Zoning Classification:", 0x00, 5, 25, 39, 0x06, 0, nullptr},  // C-1-5
+    {6, 2, "Present Improvements", 0x02, 6, 24, 1, 0x06, 1, nullptr},  // C-1-6
+    {0, 0, nullptr, 0x04, 6, 30, 1, 0x06, 0, nullptr},  // C-1-7
+    {7, 2, "Highest & Best Use:", 0x02, 7, 24, 1, 0x06, 1, nullptr},  // C-1-8
+    {0, 0, nullptr, 0x04, 7, 39, 1, 0x06, 0, nullptr},  // C-1-9
+    {8, 2, "Specify:", 0x00, 8, 11, 58, 0x06, 0, nullptr},  // C-1-10
+    {10, 2, "Electric:", 0x01, 10, 12, 1, 0x06, 0, nullptr},  // C-1-11
+    {10, 2, "Electric:", 0x00, 10, 14, 12, 0x06, 0, nullptr},  // C-1-12
+    {11, 2, "Gas:", 0x01, 11, 12, 1, 0x06, 0, nullptr},  // C-1-13
+    {11, 2, "Gas:", 0x00, 11, 14, 12, 0x06, 0, nullptr},  // C-1-14
+    {12, 2, "Water:", 0x01, 12, 12, 1, 0x06, 0, nullptr},  // C-1-15
+    {12, 2, "Water:", 0x00, 12, 14, 12, 0x06, 0, nullptr},  // C-1-16
+    {13, 2, "Sewer:", 0x01, 13, 12, 1, 0x06, 0, nullptr},  // C-1-17
+    {13, 2, "Sewer:", 0x00, 13, 14, 12, 0x06, 0, nullptr},  // C-1-18
+    {10, 40, "Underground:", 0x02, 10, 53, 1, 0x06, 2, nullptr},  // C-1-19
+    {0, 0, nullptr, 0x04, 10, 61, 1, 0x06, 0, nullptr},  // C-1-20
+    {0, 0, nullptr, 0x04, 10, 69, 1, 0x06, 0, nullptr},  // C-1-21
+    {11, 40, "Street Access:", 0x02, 11, 55, 1, 0x06, 1, nullptr},  // C-1-22
+    {0, 0, nullptr, 0x04, 11, 65, 1, 0x06, 0, nullptr},  // C-1-23
+    {12, 40, "Surface:", 0x00, 12, 49, 18, 0x06, 0, nullptr},  // C-1-24
+    {13, 40, "Maintenance:", 0x02, 13, 55, 1, 0x06, 1, nullptr},  // C-1-25
+    {0, 0, nullptr, 0x04, 13, 65, 1, 0x06, 0, nullptr},  // C-1-26
+    {15, 4, "Storm Sewer", 0x01, 15, 2, 1, 0x06, 0, nullptr},  // C-1-27
+    {15, 22, "Curb/Gutter", 0x01, 15, 20, 1, 0x06, 0, nullptr},  // C-1-28
+    {15, 40, "Sidewalk", 0x01, 15, 38, 1, 0x06, 0, nullptr},  // C-1-29
+    {15, 56, "Street Lights", 0x01, 15, 54, 1, 0x06, 0, nullptr},  // C-1-30
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_c1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 33, "**** SITE ****", 0},
+    {3, 43, "Sq.Ft.", 1},
+    {6, 39, "Conform To Zoning Regulations", 1},
+    {6, 26, "Do", 1},
+    {6, 32, "Do Not", 1},
+    {7, 26, "Present Use", 1},
+    {7, 41, "Other", 1},
+    {10, 55, "Elec.", 1},
+    {10, 63, "Tele.", 1},
+    {10, 71, "Both", 1},
+    {11, 57, "Public", 1},
+    {11, 67, "Private", 1},
+    {13, 57, "Public", 1},
+    {13, 67, "Private", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_c1[] = {
+    {9, 0, 1, 79},
+    {14, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_c1 = {{0, 0, 0, 0}, dividers_c1};
+const PageFrame frame_c1 = {{2, 0, 16, 79}, dividers_c1};
 TextWindow windows_c1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -266,97 +328,105 @@ TextWindow windows_c1[] = {
 
 // ---- C-2 ----
 FieldRecord fields_c2[] = {
-    {0, 0, "Project Ingress/Egress:", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // C-2-1
-    {0, 0, "Topo:", 0x00, 0, 0, 39, 0x06, 0, nullptr},  // C-2-2
-    {0, 0, "Size/Shape:", 0x00, 0, 0, 36, 0x06, 0, nullptr},  // C-2-3
-    {0, 0, "View Amenity:", 0x00, 0, 0, 35, 0x06, 0, nullptr},  // C-2-4
-    {0, 0, "Drainage/Flood Conditions:", 0x00, 0, 0, 28, 0x06, 0, nullptr},  // C-2-5
-    {0, 0, "Is property located in a HUD identified Special Flood Hazard Area:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // C-2-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // C-2-7
-    {0, 0, "Comments:", 0x00, 0, 0, 140, 0x06, 1, nullptr},  // C-2-8
+    {3, 2, "Project Ingress/Egress:", 0x00, 3, 26, 24, 0x06, 0, nullptr},  // C-2-1
+    {4, 2, "Topo:", 0x00, 4, 8, 39, 0x06, 0, nullptr},  // C-2-2
+    {5, 2, "Size/Shape:", 0x00, 5, 14, 36, 0x06, 0, nullptr},  // C-2-3
+    {6, 2, "View Amenity:", 0x00, 6, 16, 35, 0x06, 0, nullptr},  // C-2-4
+    {7, 2, "Drainage/Flood Conditions:", 0x00, 7, 29, 28, 0x06, 0, nullptr},  // C-2-5
+    {8, 2, "Is property located in a HUD identified Special Flood Hazard Area:", 0x02, 8, 69, 1, 0x06, 1, nullptr},  // C-2-6
+    {0, 0, nullptr, 0x04, 8, 74, 1, 0x06, 0, nullptr},  // C-2-7
+    {10, 2, "Comments:", 0x00, 10, 12, 140, 0x06, 1, nullptr},  // C-2-8
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_c2[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 33, "**** SITE ****", 0},
+    {8, 71, "No", 1},
+    {8, 76, "Yes", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_c2[] = {
+    {9, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_c2 = {{0, 0, 0, 0}, dividers_c2};
+const PageFrame frame_c2 = {{2, 0, 14, 79}, dividers_c2};
 TextWindow windows_c2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {140, 10, 12, 62, 62, 11, 12, 78, 62},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- D-1 ----
 FieldRecord fields_d1[] = {
-    {0, 0, "Existing", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-1
-    {0, 0, "Approx. Year Built 19", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // D-1-2
-    {0, 0, "Original Use:", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // D-1-3
-    {0, 0, "Condo", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-4
-    {0, 0, "PUD", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-5
-    {0, 0, "Converted 19", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-6
-    {0, 0, "Converted 19", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // D-1-7
-    {0, 0, "Proposed", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-8
-    {0, 0, "Under Construction", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-9
-    {0, 0, "Elevator", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-10
-    {0, 0, "Walk Up No. of Stories:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-11
-    {0, 0, "Walk Up No. of Stories:", 0x00, 0, 0, 16, 0x06, 0, nullptr},  // D-1-12
-    {0, 0, "Row/Town House", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-13
-    {0, 0, "Other:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-14
-    {0, 0, "Other:", 0x00, 0, 0, 20, 0x06, 0, nullptr},  // D-1-15
-    {0, 0, "Primary Resid.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-16
-    {0, 0, "Second/Recreational Home", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // D-1-17
-    {0, 0, "Location:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-18
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-19
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-20
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-21
-    {0, 0, "General Appearance:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-22
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-23
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-24
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-25
-    {0, 0, "Amenities/Rec. Facilities:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-26
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-27
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-28
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-29
-    {0, 0, "Density:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-30
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-31
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-32
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-33
-    {0, 0, "Unit Mix:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-34
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-35
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-36
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-37
-    {0, 0, "Quality Of Construction:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-38
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-39
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-40
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-41
-    {0, 0, "Condition Of Exterior:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-42
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-43
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-44
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-45
-    {0, 0, "Condition Of Interior:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-46
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-47
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-48
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-49
-    {0, 0, "Appeal To Market:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // D-1-50
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-51
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-52
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // D-1-53
+    {3, 4, "Existing", 0x01, 3, 2, 1, 0x06, 0, nullptr},  // D-1-1
+    {3, 14, "Approx. Year Built 19", 0x00, 3, 35, 4, 0x06, 0, nullptr},  // D-1-2
+    {3, 42, "Original Use:", 0x00, 3, 56, 14, 0x06, 0, nullptr},  // D-1-3
+    {4, 4, "Condo", 0x01, 4, 2, 1, 0x06, 0, nullptr},  // D-1-4
+    {4, 14, "PUD", 0x01, 4, 12, 1, 0x06, 0, nullptr},  // D-1-5
+    {4, 22, "Converted 19", 0x01, 4, 20, 1, 0x06, 0, nullptr},  // D-1-6
+    {4, 22, "Converted 19", 0x00, 4, 34, 4, 0x06, 0, nullptr},  // D-1-7
+    {4, 44, "Proposed", 0x01, 4, 42, 1, 0x06, 0, nullptr},  // D-1-8
+    {4, 57, "Under Construction", 0x01, 4, 55, 1, 0x06, 0, nullptr},  // D-1-9
+    {5, 4, "Elevator", 0x01, 5, 2, 1, 0x06, 0, nullptr},  // D-1-10
+    {5, 16, "Walk Up No. of Stories:", 0x01, 5, 14, 1, 0x06, 0, nullptr},  // D-1-11
+    {5, 16, "Walk Up No. of Stories:", 0x00, 5, 40, 16, 0x06, 0, nullptr},  // D-1-12
+    {5, 60, "Row/Town House", 0x01, 5, 58, 1, 0x06, 0, nullptr},  // D-1-13
+    {6, 4, "Other:", 0x01, 6, 2, 1, 0x06, 0, nullptr},  // D-1-14
+    {6, 4, "Other:", 0x00, 6, 11, 20, 0x06, 0, nullptr},  // D-1-15
+    {6, 36, "Primary Resid.", 0x01, 6, 34, 1, 0x06, 0, nullptr},  // D-1-16
+    {6, 55, "Second/Recreational Home", 0x01, 6, 53, 1, 0x06, 0, nullptr},  // D-1-17
+    {9, 2, "Location:", 0x03, 9, 50, 13, 0x06, 3, nullptr},  // D-1-18
+    {0, 0, nullptr, 0x04, 9, 54, 1, 0x06, 0, nullptr},  // D-1-19
+    {0, 0, nullptr, 0x04, 9, 58, 1, 0x06, 0, nullptr},  // D-1-20
+    {0, 0, nullptr, 0x04, 9, 62, 1, 0x06, 0, nullptr},  // D-1-21
+    {10, 2, "General Appearance:", 0x03, 10, 50, 13, 0x06, 3, nullptr},  // D-1-22
+    {0, 0, nullptr, 0x04, 10, 54, 1, 0x06, 0, nullptr},  // D-1-23
+    {0, 0, nullptr, 0x04, 10, 58, 1, 0x06, 0, nullptr},  // D-1-24
+    {0, 0, nullptr, 0x04, 10, 62, 1, 0x06, 0, nullptr},  // D-1-25
+    {11, 2, "Amenities/Rec. Facilities:", 0x03, 11, 50, 13, 0x06, 3, nullptr},  // D-1-26
+    {0, 0, nullptr, 0x04, 11, 54, 1, 0x06, 0, nullptr},  // D-1-27
+    {0, 0, nullptr, 0x04, 11, 58, 1, 0x06, 0, nullptr},  // D-1-28
+    {0, 0, nullptr, 0x04, 11, 62, 1, 0x06, 0, nullptr},  // D-1-29
+    {12, 2, "Density:", 0x03, 12, 50, 13, 0x06, 3, nullptr},  // D-1-30
+    {0, 0, nullptr, 0x04, 12, 54, 1, 0x06, 0, nullptr},  // D-1-31
+    {0, 0, nullptr, 0x04, 12, 58, 1, 0x06, 0, nullptr},  // D-1-32
+    {0, 0, nullptr, 0x04, 12, 62, 1, 0x06, 0, nullptr},  // D-1-33
+    {13, 2, "Unit Mix:", 0x03, 13, 50, 13, 0x06, 3, nullptr},  // D-1-34
+    {0, 0, nullptr, 0x04, 13, 54, 1, 0x06, 0, nullptr},  // D-1-35
+    {0, 0, nullptr, 0x04, 13, 58, 1, 0x06, 0, nullptr},  // D-1-36
+    {0, 0, nullptr, 0x04, 13, 62, 1, 0x06, 0, nullptr},  // D-1-37
+    {14, 2, "Quality Of Construction:", 0x03, 14, 50, 13, 0x06, 3, nullptr},  // D-1-38
+    {0, 0, nullptr, 0x04, 14, 54, 1, 0x06, 0, nullptr},  // D-1-39
+    {0, 0, nullptr, 0x04, 14, 58, 1, 0x06, 0, nullptr},  // D-1-40
+    {0, 0, nullptr, 0x04, 14, 62, 1, 0x06, 0, nullptr},  // D-1-41
+    {15, 2, "Condition Of Exterior:", 0x03, 15, 50, 13, 0x06, 3, nullptr},  // D-1-42
+    {0, 0, nullptr, 0x04, 15, 54, 1, 0x06, 0, nullptr},  // D-1-43
+    {0, 0, nullptr, 0x04, 15, 58, 1, 0x06, 0, nullptr},  // D-1-44
+    {0, 0, nullptr, 0x04, 15, 62, 1, 0x06, 0, nullptr},  // D-1-45
+    {16, 2, "Condition Of Interior:", 0x03, 16, 50, 13, 0x06, 3, nullptr},  // D-1-46
+    {0, 0, nullptr, 0x04, 16, 54, 1, 0x06, 0, nullptr},  // D-1-47
+    {0, 0, nullptr, 0x04, 16, 58, 1, 0x06, 0, nullptr},  // D-1-48
+    {0, 0, nullptr, 0x04, 16, 62, 1, 0x06, 0, nullptr},  // D-1-49
+    {17, 2, "Appeal To Market:", 0x03, 17, 50, 13, 0x06, 3, nullptr},  // D-1-50
+    {0, 0, nullptr, 0x04, 17, 54, 1, 0x06, 0, nullptr},  // D-1-51
+    {0, 0, nullptr, 0x04, 17, 58, 1, 0x06, 0, nullptr},  // D-1-52
+    {0, 0, nullptr, 0x04, 17, 62, 1, 0x06, 0, nullptr},  // D-1-53
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_d1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 25, "**** PROJECT IMPROVEMENTS ****", 0},
+    {8, 50, "G", 1},
+    {8, 54, "A", 1},
+    {8, 58, "F", 1},
+    {8, 62, "P", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_d1[] = {
+    {7, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_d1 = {{0, 0, 0, 0}, dividers_d1};
+const PageFrame frame_d1 = {{2, 0, 18, 79}, dividers_d1};
 TextWindow windows_d1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -364,117 +434,134 @@ TextWindow windows_d1[] = {
 
 // ---- D-2 ----
 FieldRecord fields_d2[] = {
-    {0, 0, "No. Phases:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // D-2-1
-    {0, 0, "No. Units:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // D-2-2
-    {0, 0, "No. Sold:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // D-2-3
-    {0, 0, "Planned No. Phases:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // D-2-4
-    {0, 0, "No. Units:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // D-2-5
-    {0, 0, "No. Sold:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // D-2-6
-    {0, 0, "Total:", 0x00, 0, 0, 6, 0x06, 0, nullptr},  // D-2-7
-    {0, 0, "Completed:", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // D-2-8
-    {0, 0, "Sold:", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // D-2-9
-    {0, 0, "Rented:", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // D-2-10
-    {0, 0, "Subject:", 0x00, 0, 0, 11, 0x06, 0, nullptr},  // D-2-11
-    {0, 0, "Subject Phase:", 0x00, 0, 0, 11, 0x06, 0, nullptr},  // D-2-12
-    {0, 0, "Exterior Wall:", 0x00, 0, 0, 16, 0x06, 0, nullptr},  // D-2-13
-    {0, 0, "Roof Covering:", 0x00, 0, 0, 16, 0x06, 0, nullptr},  // D-2-14
-    {0, 0, "Security Features:", 0x00, 0, 0, 35, 0x06, 0, nullptr},  // D-2-15
-    {0, 0, "Elevator No.:", 0x00, 0, 0, 7, 0x06, 0, nullptr},  // D-2-16
-    {0, 0, "Adequacy & Condition:", 0x00, 0, 0, 10, 0x06, 0, nullptr},  // D-2-17
-    {0, 0, "Vertical:", 0x00, 0, 0, 18, 0x06, 0, nullptr},  // D-2-18
-    {0, 0, "Horizontal:", 0x00, 0, 0, 16, 0x06, 0, nullptr},  // D-2-19
-    {0, 0, "Total No. Spaces:", 0x00, 0, 0, 7, 0x06, 0, nullptr},  // D-2-20
-    {0, 0, "Ratio:", 0x00, 0, 0, 7, 0x06, 0, nullptr},  // D-2-21
-    {0, 0, "Type:", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // D-2-22
-    {0, 0, "No. Spaces Of Guest Parking:", 0x00, 0, 0, 11, 0x06, 0, nullptr},  // D-2-23
-    {0, 0, "Common Elements Or Recreational Facilities:", 0x00, 0, 0, 65, 0x06, 1, nullptr},  // D-2-24
-    {0, 0, "Common Facilities Or Parking Leased To Owners Assoc.:", 0x00, 0, 0, 18, 0x06, 0, nullptr},  // D-2-25
+    {3, 25, "No. Phases:", 0x00, 3, 37, 6, 0x06, 0, nullptr},  // D-2-1
+    {3, 44, "No. Units:", 0x00, 3, 55, 6, 0x06, 0, nullptr},  // D-2-2
+    {3, 62, "No. Sold:", 0x00, 3, 72, 6, 0x06, 0, nullptr},  // D-2-3
+    {4, 17, "Planned No. Phases:", 0x00, 4, 37, 6, 0x06, 0, nullptr},  // D-2-4
+    {4, 44, "No. Units:", 0x00, 4, 55, 6, 0x06, 0, nullptr},  // D-2-5
+    {4, 62, "No. Sold:", 0x00, 4, 72, 6, 0x06, 0, nullptr},  // D-2-6
+    {5, 26, "Total:", 0x00, 5, 33, 6, 0x06, 0, nullptr},  // D-2-7
+    {5, 40, "Completed:", 0x00, 5, 51, 4, 0x06, 0, nullptr},  // D-2-8
+    {5, 56, "Sold:", 0x00, 5, 62, 4, 0x06, 0, nullptr},  // D-2-9
+    {5, 67, "Rented:", 0x00, 5, 75, 4, 0x06, 0, nullptr},  // D-2-10
+    {6, 31, "Subject:", 0x00, 6, 40, 11, 0x06, 0, nullptr},  // D-2-11
+    {6, 53, "Subject Phase:", 0x00, 6, 68, 11, 0x06, 0, nullptr},  // D-2-12
+    {8, 2, "Exterior Wall:", 0x00, 8, 17, 16, 0x06, 0, nullptr},  // D-2-13
+    {8, 36, "Roof Covering:", 0x00, 8, 51, 16, 0x06, 0, nullptr},  // D-2-14
+    {9, 2, "Security Features:", 0x00, 9, 21, 35, 0x06, 0, nullptr},  // D-2-15
+    {10, 2, "Elevator No.:", 0x00, 10, 16, 7, 0x06, 0, nullptr},  // D-2-16
+    {10, 26, "Adequacy & Condition:", 0x00, 10, 48, 10, 0x06, 0, nullptr},  // D-2-17
+    {11, 18, "Vertical:", 0x00, 11, 28, 18, 0x06, 0, nullptr},  // D-2-18
+    {11, 48, "Horizontal:", 0x00, 11, 60, 16, 0x06, 0, nullptr},  // D-2-19
+    {12, 2, "Total No. Spaces:", 0x00, 12, 20, 7, 0x06, 0, nullptr},  // D-2-20
+    {12, 29, "Ratio:", 0x00, 12, 36, 7, 0x06, 0, nullptr},  // D-2-21
+    {12, 45, "Type:", 0x00, 12, 51, 21, 0x06, 0, nullptr},  // D-2-22
+    {13, 2, "No. Spaces Of Guest Parking:", 0x00, 13, 31, 11, 0x06, 0, nullptr},  // D-2-23
+    {15, 2, "Common Elements Or Recreational Facilities:", 0x00, 15, 46, 65, 0x06, 1, nullptr},  // D-2-24
+    {18, 2, "Common Facilities Or Parking Leased To Owners Assoc.:", 0x00, 18, 56, 18, 0x06, 0, nullptr},  // D-2-25
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_d2[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 25, "**** PROJECT IMPROVEMENTS ****", 0},
+    {3, 2, "If Completed:", 1},
+    {4, 2, "If Incomplete:", 1},
+    {5, 2, "Units In Subject Phase:", 1},
+    {6, 2, "Approx. No. Units For Sale:", 1},
+    {11, 2, "Soundproofing:", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_d2[] = {
+    {7, 0, 1, 79},
+    {14, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_d2 = {{0, 0, 0, 0}, dividers_d2};
+const PageFrame frame_d2 = {{2, 0, 19, 79}, dividers_d2};
 TextWindow windows_d2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {65, 15, 46, 29, 29, 16, 46, 36, 29},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- E-1 ----
 FieldRecord fields_e1[] = {
-    {0, 0, "Existing", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // E-1-1
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-1-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-1-3
-    {0, 0, "Floor No.:", 0x00, 0, 0, 3, 0x06, 0, nullptr},  // E-1-4
-    {0, 0, "Unit Sq. Ft.:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // E-1-5
-    {0, 0, "% Finished", 0x05, 0, 0, 6, 0x06, 0, nullptr},  // E-1-6
-    {0, 0, "Sq.Ft.", 0x05, 0, 0, 11, 0x06, 0, nullptr},  // E-1-7
-    {0, 0, "No.:", 0x00, 0, 0, 3, 0x06, 0, nullptr},  // E-1-8
-    {0, 0, "Type:", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // E-1-9
-    {0, 0, "Assigned", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // E-1-10
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-1-11
-    {0, 0, "Convenience To Unit:", 0x00, 0, 0, 26, 0x06, 0, nullptr},  // E-1-12
-    {0, 0, "Foyer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-13
-    {0, 0, "Liv.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-14
-    {0, 0, "Din.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-15
-    {0, 0, "Kit.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-16
-    {0, 0, "Bed.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-17
-    {0, 0, "Bath", 0x0D, 0, 0, 4, 0x26, 0, nullptr},  // E-1-18
-    {0, 0, "Fam.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-19
-    {0, 0, "Rec.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-20
-    {0, 0, "Lndy", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-21
-    {0, 0, "Other", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // E-1-22
-    {0, 0, "Foyer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-23
-    {0, 0, "Liv.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-24
-    {0, 0, "Din.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-25
-    {0, 0, "Kit.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-26
-    {0, 0, "Bed.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-27
-    {0, 0, "Bath", 0x0D, 0, 0, 4, 0x26, 0, nullptr},  // E-1-28
-    {0, 0, "Fam.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-29
-    {0, 0, "Rec.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-30
-    {0, 0, "Lndy", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-31
-    {0, 0, "Other", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // E-1-32
-    {0, 0, "Foyer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-33
-    {0, 0, "Liv.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-34
-    {0, 0, "Din.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-35
-    {0, 0, "Kit.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-36
-    {0, 0, "Bed.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-37
-    {0, 0, "Bath", 0x0D, 0, 0, 4, 0x26, 0, nullptr},  // E-1-38
-    {0, 0, "Fam.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-39
-    {0, 0, "Rec.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-40
-    {0, 0, "Lndy", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-41
-    {0, 0, "Other", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // E-1-42
-    {0, 0, nullptr, 0x00, 0, 0, 9, 0x06, 0, nullptr},  // E-1-43
-    {0, 0, "Foyer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-44
-    {0, 0, "Liv.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-45
-    {0, 0, "Din.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-46
-    {0, 0, "Kit.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-47
-    {0, 0, "Bed.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-48
-    {0, 0, "Bath", 0x0D, 0, 0, 4, 0x26, 0, nullptr},  // E-1-49
-    {0, 0, "Fam.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-50
-    {0, 0, "Rec.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-51
-    {0, 0, "Lndy", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-1-52
-    {0, 0, "Other", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // E-1-53
-    {0, 0, "Total Rooms:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // E-1-54
-    {0, 0, "Bedrooms:", 0x05, 0, 0, 3, 0x06, 0, nullptr},  // E-1-55
-    {0, 0, "Bathrooms:", 0x0D, 0, 0, 4, 0x26, 0, nullptr},  // E-1-56
+    {3, 4, "Existing", 0x02, 3, 2, 1, 0x06, 2, nullptr},  // E-1-1
+    {0, 0, nullptr, 0x04, 3, 14, 1, 0x06, 0, nullptr},  // E-1-2
+    {0, 0, nullptr, 0x04, 3, 26, 1, 0x06, 0, nullptr},  // E-1-3
+    {3, 50, "Floor No.:", 0x00, 3, 61, 3, 0x06, 0, nullptr},  // E-1-4
+    {4, 2, "Unit Sq. Ft.:", 0x05, 4, 16, 4, 0x06, 0, nullptr},  // E-1-5
+    {4, 41, "% Finished", 0x05, 4, 34, 6, 0x06, 0, nullptr},  // E-1-6
+    {4, 65, "Sq.Ft.", 0x05, 4, 53, 11, 0x06, 0, nullptr},  // E-1-7
+    {5, 21, "No.:", 0x00, 5, 26, 3, 0x06, 0, nullptr},  // E-1-8
+    {5, 31, "Type:", 0x00, 5, 37, 14, 0x06, 0, nullptr},  // E-1-9
+    {5, 55, "Assigned", 0x02, 5, 53, 1, 0x06, 1, nullptr},  // E-1-10
+    {0, 0, nullptr, 0x04, 5, 65, 1, 0x06, 0, nullptr},  // E-1-11
+    {6, 2, "Convenience To Unit:", 0x00, 6, 23, 26, 0x06, 0, nullptr},  // E-1-12
+    {8, 13, "Foyer", 0x01, 9, 15, 1, 0x06, 0, nullptr},  // E-1-13
+    {8, 20, "Liv.", 0x01, 9, 21, 1, 0x06, 0, nullptr},  // E-1-14
+    {8, 26, "Din.", 0x01, 9, 27, 1, 0x06, 0, nullptr},  // E-1-15
+    {8, 32, "Kit.", 0x01, 9, 33, 1, 0x06, 0, nullptr},  // E-1-16
+    {8, 38, "Bed.", 0x01, 9, 39, 1, 0x06, 0, nullptr},  // E-1-17
+    {8, 44, "Bath", 0x0D, 9, 44, 4, 0x26, 0, nullptr},  // E-1-18
+    {8, 50, "Fam.", 0x01, 9, 51, 1, 0x06, 0, nullptr},  // E-1-19
+    {8, 56, "Rec.", 0x01, 9, 57, 1, 0x06, 0, nullptr},  // E-1-20
+    {8, 62, "Lndy", 0x01, 9, 63, 1, 0x06, 0, nullptr},  // E-1-21
+    {8, 68, "Other", 0x00, 9, 68, 9, 0x06, 0, nullptr},  // E-1-22
+    {8, 13, "Foyer", 0x01, 10, 15, 1, 0x06, 0, nullptr},  // E-1-23
+    {8, 20, "Liv.", 0x01, 10, 21, 1, 0x06, 0, nullptr},  // E-1-24
+    {8, 26, "Din.", 0x01, 10, 27, 1, 0x06, 0, nullptr},  // E-1-25
+    {8, 32, "Kit.", 0x01, 10, 33, 1, 0x06, 0, nullptr},  // E-1-26
+    {8, 38, "Bed.", 0x01, 10, 39, 1, 0x06, 0, nullptr},  // E-1-27
+    {8, 44, "Bath", 0x0D, 10, 44, 4, 0x26, 0, nullptr},  // E-1-28
+    {8, 50, "Fam.", 0x01, 10, 51, 1, 0x06, 0, nullptr},  // E-1-29
+    {8, 56, "Rec.", 0x01, 10, 57, 1, 0x06, 0, nullptr},  // E-1-30
+    {8, 62, "Lndy", 0x01, 10, 63, 1, 0x06, 0, nullptr},  // E-1-31
+    {8, 68, "Other", 0x00, 10, 68, 9, 0x06, 0, nullptr},  // E-1-32
+    {8, 13, "Foyer", 0x01, 11, 15, 1, 0x06, 0, nullptr},  // E-1-33
+    {8, 20, "Liv.", 0x01, 11, 21, 1, 0x06, 0, nullptr},  // E-1-34
+    {8, 26, "Din.", 0x01, 11, 27, 1, 0x06, 0, nullptr},  // E-1-35
+    {8, 32, "Kit.", 0x01, 11, 33, 1, 0x06, 0, nullptr},  // E-1-36
+    {8, 38, "Bed.", 0x01, 11, 39, 1, 0x06, 0, nullptr},  // E-1-37
+    {8, 44, "Bath", 0x0D, 11, 44, 4, 0x26, 0, nullptr},  // E-1-38
+    {8, 50, "Fam.", 0x01, 11, 51, 1, 0x06, 0, nullptr},  // E-1-39
+    {8, 56, "Rec.", 0x01, 11, 57, 1, 0x06, 0, nullptr},  // E-1-40
+    {8, 62, "Lndy", 0x01, 11, 63, 1, 0x06, 0, nullptr},  // E-1-41
+    {8, 68, "Other", 0x00, 11, 68, 9, 0x06, 0, nullptr},  // E-1-42
+    {0, 0, nullptr, 0x00, 12, 2, 9, 0x06, 0, nullptr},  // E-1-43
+    {8, 13, "Foyer", 0x01, 12, 15, 1, 0x06, 0, nullptr},  // E-1-44
+    {8, 20, "Liv.", 0x01, 12, 21, 1, 0x06, 0, nullptr},  // E-1-45
+    {8, 26, "Din.", 0x01, 12, 27, 1, 0x06, 0, nullptr},  // E-1-46
+    {8, 32, "Kit.", 0x01, 12, 33, 1, 0x06, 0, nullptr},  // E-1-47
+    {8, 38, "Bed.", 0x01, 12, 39, 1, 0x06, 0, nullptr},  // E-1-48
+    {8, 44, "Bath", 0x0D, 12, 44, 4, 0x26, 0, nullptr},  // E-1-49
+    {8, 50, "Fam.", 0x01, 12, 51, 1, 0x06, 0, nullptr},  // E-1-50
+    {8, 56, "Rec.", 0x01, 12, 57, 1, 0x06, 0, nullptr},  // E-1-51
+    {8, 62, "Lndy", 0x01, 12, 63, 1, 0x06, 0, nullptr},  // E-1-52
+    {8, 68, "Other", 0x00, 12, 68, 9, 0x06, 0, nullptr},  // E-1-53
+    {14, 13, "Total Rooms:", 0x05, 14, 26, 4, 0x06, 0, nullptr},  // E-1-54
+    {14, 33, "Bedrooms:", 0x05, 14, 43, 3, 0x06, 0, nullptr},  // E-1-55
+    {14, 49, "Bathrooms:", 0x0D, 14, 60, 4, 0x26, 0, nullptr},  // E-1-56
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_e1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 30, "**** ROOM LIST ****", 0},
+    {4, 24, "Basement:", 1},
+    {5, 2, "Parking For Unit:", 1},
+    {9, 2, "Basement", 1},
+    {10, 2, "1st Level", 1},
+    {11, 2, "2nd Level", 1},
+    {3, 16, "Proposed", 1},
+    {3, 28, "Under Construction", 1},
+    {5, 67, "Owned", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_e1[] = {
+    {7, 0, 1, 79},
+    {13, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_e1 = {{0, 0, 0, 0}, dividers_e1};
+const PageFrame frame_e1 = {{2, 0, 15, 79}, dividers_e1};
 TextWindow windows_e1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -482,58 +569,77 @@ TextWindow windows_e1[] = {
 
 // ---- E-2 ----
 FieldRecord fields_e2[] = {
-    {0, 0, "Floors:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // E-2-1
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-3
-    {0, 0, nullptr, 0x00, 0, 0, 11, 0x06, 0, nullptr},  // E-2-4
-    {0, 0, nullptr, 0x00, 0, 0, 12, 0x06, 0, nullptr},  // E-2-5
-    {0, 0, "Walls:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // E-2-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-7
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-8
-    {0, 0, nullptr, 0x00, 0, 0, 20, 0x06, 0, nullptr},  // E-2-9
-    {0, 0, "Trim/Finish:", 0x02, 0, 0, 1, 0x06, 3, nullptr},  // E-2-10
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-11
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-12
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-13
-    {0, 0, "Bath Floor:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // E-2-14
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-15
-    {0, 0, nullptr, 0x00, 0, 0, 10, 0x06, 0, nullptr},  // E-2-16
-    {0, 0, "Wainscot:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // E-2-17
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-18
-    {0, 0, nullptr, 0x00, 0, 0, 4, 0x06, 0, nullptr},  // E-2-19
-    {0, 0, "Window Type:", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // E-2-20
-    {0, 0, "Storm Sash", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // E-2-21
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-22
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-23
-    {0, 0, "Refrigerator", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-24
-    {0, 0, "Range/Oven", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-25
-    {0, 0, "Fan/Hood", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-26
-    {0, 0, "Washer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-27
-    {0, 0, "Dryer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-28
-    {0, 0, "Intercom", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-29
-    {0, 0, "Disposal", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-30
-    {0, 0, "Dishwasher", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-31
-    {0, 0, "Microwave", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-32
-    {0, 0, "Compactor", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // E-2-33
-    {0, 0, "Type:", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // E-2-34
-    {0, 0, "Fuel:", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // E-2-35
-    {0, 0, "Condition:", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // E-2-36
-    {0, 0, "Air Conditioner:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // E-2-37
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-38
-    {0, 0, nullptr, 0x00, 0, 0, 6, 0x06, 0, nullptr},  // E-2-39
-    {0, 0, "Adequate", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // E-2-40
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // E-2-41
+    {3, 2, "Floors:", 0x02, 3, 16, 1, 0x06, 2, nullptr},  // E-2-1
+    {0, 0, nullptr, 0x04, 3, 28, 1, 0x06, 0, nullptr},  // E-2-2
+    {0, 0, nullptr, 0x04, 3, 56, 1, 0x06, 0, nullptr},  // E-2-3
+    {0, 0, nullptr, 0x00, 3, 43, 11, 0x06, 0, nullptr},  // E-2-4
+    {0, 0, nullptr, 0x00, 3, 58, 12, 0x06, 0, nullptr},  // E-2-5
+    {4, 2, "Walls:", 0x02, 4, 16, 1, 0x06, 2, nullptr},  // E-2-6
+    {0, 0, nullptr, 0x04, 4, 28, 1, 0x06, 0, nullptr},  // E-2-7
+    {0, 0, nullptr, 0x04, 4, 56, 1, 0x06, 0, nullptr},  // E-2-8
+    {0, 0, nullptr, 0x00, 4, 58, 20, 0x06, 0, nullptr},  // E-2-9
+    {5, 2, "Trim/Finish:", 0x02, 5, 16, 1, 0x06, 3, nullptr},  // E-2-10
+    {0, 0, nullptr, 0x04, 5, 28, 1, 0x06, 0, nullptr},  // E-2-11
+    {0, 0, nullptr, 0x04, 5, 40, 1, 0x06, 0, nullptr},  // E-2-12
+    {0, 0, nullptr, 0x04, 5, 52, 1, 0x06, 0, nullptr},  // E-2-13
+    {6, 2, "Bath Floor:", 0x02, 6, 16, 1, 0x06, 1, nullptr},  // E-2-14
+    {0, 0, nullptr, 0x04, 6, 28, 1, 0x06, 0, nullptr},  // E-2-15
+    {0, 0, nullptr, 0x00, 6, 30, 10, 0x06, 0, nullptr},  // E-2-16
+    {7, 2, "Wainscot:", 0x02, 7, 16, 1, 0x06, 1, nullptr},  // E-2-17
+    {0, 0, nullptr, 0x04, 7, 28, 1, 0x06, 0, nullptr},  // E-2-18
+    {0, 0, nullptr, 0x00, 7, 30, 4, 0x06, 0, nullptr},  // E-2-19
+    {8, 2, "Window Type:", 0x00, 8, 15, 21, 0x06, 0, nullptr},  // E-2-20
+    {8, 40, "Storm Sash", 0x02, 8, 38, 1, 0x06, 2, nullptr},  // E-2-21
+    {0, 0, nullptr, 0x04, 8, 52, 1, 0x06, 0, nullptr},  // E-2-22
+    {0, 0, nullptr, 0x04, 8, 63, 1, 0x06, 0, nullptr},  // E-2-23
+    {11, 4, "Refrigerator", 0x01, 11, 2, 1, 0x06, 0, nullptr},  // E-2-24
+    {11, 20, "Range/Oven", 0x01, 11, 18, 1, 0x06, 0, nullptr},  // E-2-25
+    {11, 35, "Fan/Hood", 0x01, 11, 33, 1, 0x06, 0, nullptr},  // E-2-26
+    {11, 49, "Washer", 0x01, 11, 47, 1, 0x06, 0, nullptr},  // E-2-27
+    {11, 62, "Dryer", 0x01, 11, 60, 1, 0x06, 0, nullptr},  // E-2-28
+    {12, 4, "Intercom", 0x01, 12, 2, 1, 0x06, 0, nullptr},  // E-2-29
+    {12, 20, "Disposal", 0x01, 12, 18, 1, 0x06, 0, nullptr},  // E-2-30
+    {12, 35, "Dishwasher", 0x01, 12, 33, 1, 0x06, 0, nullptr},  // E-2-31
+    {12, 49, "Microwave", 0x01, 12, 47, 1, 0x06, 0, nullptr},  // E-2-32
+    {12, 62, "Compactor", 0x01, 12, 60, 1, 0x06, 0, nullptr},  // E-2-33
+    {14, 12, "Type:", 0x00, 14, 18, 13, 0x06, 0, nullptr},  // E-2-34
+    {14, 33, "Fuel:", 0x00, 14, 39, 13, 0x06, 0, nullptr},  // E-2-35
+    {14, 54, "Condition:", 0x00, 14, 65, 13, 0x06, 0, nullptr},  // E-2-36
+    {15, 2, "Air Conditioner:", 0x02, 15, 20, 1, 0x06, 1, nullptr},  // E-2-37
+    {0, 0, nullptr, 0x04, 15, 31, 1, 0x06, 0, nullptr},  // E-2-38
+    {0, 0, nullptr, 0x00, 15, 39, 6, 0x06, 0, nullptr},  // E-2-39
+    {15, 52, "Adequate", 0x02, 15, 50, 1, 0x06, 1, nullptr},  // E-2-40
+    {0, 0, nullptr, 0x04, 15, 62, 1, 0x06, 0, nullptr},  // E-2-41
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_e2[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 29, "**** SUBJECT UNIT ****", 0},
+    {10, 2, "Kitchen Equipment:", 1},
+    {14, 2, "Heating:", 1},
+    {3, 18, "Hardwood", 1},
+    {3, 30, "Carpet Over:", 1},
+    {4, 18, "Drywall", 1},
+    {4, 30, "Plaster", 1},
+    {5, 18, "Good", 1},
+    {5, 30, "Average", 1},
+    {5, 42, "Fair", 1},
+    {5, 54, "Poor", 1},
+    {6, 18, "Ceramic", 1},
+    {7, 18, "Ceramic", 1},
+    {8, 54, "Screens", 1},
+    {8, 65, "Combo", 1},
+    {15, 22, "Central", 1},
+    {15, 33, "Other", 1},
+    {15, 64, "Inadequate", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_e2[] = {
+    {9, 0, 1, 79},
+    {13, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_e2 = {{0, 0, 0, 0}, dividers_e2};
+const PageFrame frame_e2 = {{2, 0, 16, 79}, dividers_e2};
 TextWindow windows_e2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -541,65 +647,72 @@ TextWindow windows_e2[] = {
 
 // ---- F-1 ----
 FieldRecord fields_f1[] = {
-    {0, 0, "Improvements:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-1
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-3
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-4
-    {0, 0, "Room Sizes/Layout:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-5
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-7
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-8
-    {0, 0, "Closets/Storage:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-9
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-10
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-11
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-12
-    {0, 0, "Kit. Equip.:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-13
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-14
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-15
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-16
-    {0, 0, "Plumbing:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-17
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-18
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-19
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-20
-    {0, 0, "Electrical:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-21
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-22
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-23
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-24
-    {0, 0, "Soundproofing:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-25
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-26
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-27
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-28
-    {0, 0, "Insulation:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-29
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-30
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-31
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-32
-    {0, 0, "Location:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-33
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-34
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-35
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-36
-    {0, 0, "Livability:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-37
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-38
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-39
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-40
-    {0, 0, "Appeal:", 0x03, 0, 0, 13, 0x06, 3, nullptr},  // F-1-41
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-42
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-43
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-1-44
-    {0, 0, "Est. Effective Age:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // F-1-45
-    {0, 0, "To:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // F-1-46
-    {0, 0, "Est. Remaining Economic Life:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // F-1-47
-    {0, 0, "To:", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // F-1-48
+    {4, 2, "Improvements:", 0x03, 4, 50, 13, 0x06, 3, nullptr},  // F-1-1
+    {0, 0, nullptr, 0x04, 4, 54, 1, 0x06, 0, nullptr},  // F-1-2
+    {0, 0, nullptr, 0x04, 4, 58, 1, 0x06, 0, nullptr},  // F-1-3
+    {0, 0, nullptr, 0x04, 4, 62, 1, 0x06, 0, nullptr},  // F-1-4
+    {5, 2, "Room Sizes/Layout:", 0x03, 5, 50, 13, 0x06, 3, nullptr},  // F-1-5
+    {0, 0, nullptr, 0x04, 5, 54, 1, 0x06, 0, nullptr},  // F-1-6
+    {0, 0, nullptr, 0x04, 5, 58, 1, 0x06, 0, nullptr},  // F-1-7
+    {0, 0, nullptr, 0x04, 5, 62, 1, 0x06, 0, nullptr},  // F-1-8
+    {6, 2, "Closets/Storage:", 0x03, 6, 50, 13, 0x06, 3, nullptr},  // F-1-9
+    {0, 0, nullptr, 0x04, 6, 54, 1, 0x06, 0, nullptr},  // F-1-10
+    {0, 0, nullptr, 0x04, 6, 58, 1, 0x06, 0, nullptr},  // F-1-11
+    {0, 0, nullptr, 0x04, 6, 62, 1, 0x06, 0, nullptr},  // F-1-12
+    {7, 2, "Kit. Equip.:", 0x03, 7, 50, 13, 0x06, 3, nullptr},  // F-1-13
+    {0, 0, nullptr, 0x04, 7, 54, 1, 0x06, 0, nullptr},  // F-1-14
+    {0, 0, nullptr, 0x04, 7, 58, 1, 0x06, 0, nullptr},  // F-1-15
+    {0, 0, nullptr, 0x04, 7, 62, 1, 0x06, 0, nullptr},  // F-1-16
+    {8, 2, "Plumbing:", 0x03, 8, 50, 13, 0x06, 3, nullptr},  // F-1-17
+    {0, 0, nullptr, 0x04, 8, 54, 1, 0x06, 0, nullptr},  // F-1-18
+    {0, 0, nullptr, 0x04, 8, 58, 1, 0x06, 0, nullptr},  // F-1-19
+    {0, 0, nullptr, 0x04, 8, 62, 1, 0x06, 0, nullptr},  // F-1-20
+    {9, 2, "Electrical:", 0x03, 9, 50, 13, 0x06, 3, nullptr},  // F-1-21
+    {0, 0, nullptr, 0x04, 9, 54, 1, 0x06, 0, nullptr},  // F-1-22
+    {0, 0, nullptr, 0x04, 9, 58, 1, 0x06, 0, nullptr},  // F-1-23
+    {0, 0, nullptr, 0x04, 9, 62, 1, 0x06, 0, nullptr},  // F-1-24
+    {10, 2, "Soundproofing:", 0x03, 10, 50, 13, 0x06, 3, nullptr},  // F-1-25
+    {0, 0, nullptr, 0x04, 10, 54, 1, 0x06, 0, nullptr},  // F-1-26
+    {0, 0, nullptr, 0x04, 10, 58, 1, 0x06, 0, nullptr},  // F-1-27
+    {0, 0, nullptr, 0x04, 10, 62, 1, 0x06, 0, nullptr},  // F-1-28
+    {11, 2, "Insulation:", 0x03, 11, 50, 13, 0x06, 3, nullptr},  // F-1-29
+    {0, 0, nullptr, 0x04, 11, 54, 1, 0x06, 0, nullptr},  // F-1-30
+    {0, 0, nullptr, 0x04, 11, 58, 1, 0x06, 0, nullptr},  // F-1-31
+    {0, 0, nullptr, 0x04, 11, 62, 1, 0x06, 0, nullptr},  // F-1-32
+    {12, 2, "Location:", 0x03, 12, 50, 13, 0x06, 3, nullptr},  // F-1-33
+    {0, 0, nullptr, 0x04, 12, 54, 1, 0x06, 0, nullptr},  // F-1-34
+    {0, 0, nullptr, 0x04, 12, 58, 1, 0x06, 0, nullptr},  // F-1-35
+    {0, 0, nullptr, 0x04, 12, 62, 1, 0x06, 0, nullptr},  // F-1-36
+    {13, 2, "Livability:", 0x03, 13, 50, 13, 0x06, 3, nullptr},  // F-1-37
+    {0, 0, nullptr, 0x04, 13, 54, 1, 0x06, 0, nullptr},  // F-1-38
+    {0, 0, nullptr, 0x04, 13, 58, 1, 0x06, 0, nullptr},  // F-1-39
+    {0, 0, nullptr, 0x04, 13, 62, 1, 0x06, 0, nullptr},  // F-1-40
+    {14, 2, "Appeal:", 0x03, 14, 50, 13, 0x06, 3, nullptr},  // F-1-41
+    {0, 0, nullptr, 0x04, 14, 54, 1, 0x06, 0, nullptr},  // F-1-42
+    {0, 0, nullptr, 0x04, 14, 58, 1, 0x06, 0, nullptr},  // F-1-43
+    {0, 0, nullptr, 0x04, 14, 62, 1, 0x06, 0, nullptr},  // F-1-44
+    {16, 2, "Est. Effective Age:", 0x05, 16, 32, 4, 0x06, 0, nullptr},  // F-1-45
+    {16, 38, "To:", 0x05, 16, 42, 4, 0x06, 0, nullptr},  // F-1-46
+    {17, 2, "Est. Remaining Economic Life:", 0x05, 17, 32, 4, 0x06, 0, nullptr},  // F-1-47
+    {17, 38, "To:", 0x05, 17, 42, 4, 0x06, 0, nullptr},  // F-1-48
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_f1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 29, "**** SUBJECT UNIT ****", 0},
+    {3, 50, "G", 1},
+    {3, 54, "A", 1},
+    {3, 58, "F", 1},
+    {3, 62, "P", 1},
+    {16, 47, "Yrs.", 1},
+    {17, 47, "Yrs.", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_f1[] = {
+    {15, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_f1 = {{0, 0, 0, 0}, dividers_f1};
+const PageFrame frame_f1 = {{2, 0, 18, 79}, dividers_f1};
 TextWindow windows_f1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -607,268 +720,345 @@ TextWindow windows_f1[] = {
 
 // ---- F-2 ----
 FieldRecord fields_f2[] = {
-    {0, 0, "Earth Sheltered Housing", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-1
-    {0, 0, "Solar Design/Landscape", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-2
-    {0, 0, "Solar Space Heat/Air Cond.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-3
-    {0, 0, "Solar Hot Water", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-4
-    {0, 0, "Flue Damper", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-5
-    {0, 0, "Elec.Mech Gas Furn. Ignition", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-6
-    {0, 0, "Auto. Setback Thermostat", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-7
-    {0, 0, "Dble./Triple Glazed Windows", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-8
-    {0, 0, "Caulk/Weatherstrip", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-9
-    {0, 0, "Walls:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-10
-    {0, 0, "Walls:", 0x00, 0, 0, 3, 0x06, 0, nullptr},  // F-2-11
-    {0, 0, "Ceiling:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-12
-    {0, 0, "Ceiling:", 0x00, 0, 0, 3, 0x06, 0, nullptr},  // F-2-13
-    {0, 0, "Floor:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-14
-    {0, 0, "Floor:", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // F-2-15
-    {0, 0, "Roof/Attic:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-16
-    {0, 0, "Roof/Attic:", 0x00, 0, 0, 7, 0x06, 0, nullptr},  // F-2-17
-    {0, 0, "Water Heater:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // F-2-18
-    {0, 0, "Water Heater:", 0x00, 0, 0, 11, 0x06, 0, nullptr},  // F-2-19
-    {0, 0, "If Rehab Proposed, Do Plans Provide For Energy Conservation:", 0x00, 0, 0, 9, 0x06, 0, nullptr},  // F-2-20
-    {0, 0, "Energy Efficiency Appears:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // F-2-21
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-2-22
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-2-23
-    {0, 0, "Energy Audit:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // F-2-24
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // F-2-25
-    {0, 0, "Comments:", 0x00, 0, 0, 220, 0x06, 1, nullptr},  // F-2-26
+    {3, 4, "Earth Sheltered Housing", 0x01, 3, 2, 1, 0x06, 0, nullptr},  // F-2-1
+    {4, 4, "Solar Design/Landscape", 0x01, 4, 2, 1, 0x06, 0, nullptr},  // F-2-2
+    {5, 4, "Solar Space Heat/Air Cond.", 0x01, 5, 2, 1, 0x06, 0, nullptr},  // F-2-3
+    {6, 4, "Solar Hot Water", 0x01, 6, 2, 1, 0x06, 0, nullptr},  // F-2-4
+    {7, 4, "Flue Damper", 0x01, 7, 2, 1, 0x06, 0, nullptr},  // F-2-5
+    {3, 42, "Elec.Mech Gas Furn. Ignition", 0x01, 3, 40, 1, 0x06, 0, nullptr},  // F-2-6
+    {4, 42, "Auto. Setback Thermostat", 0x01, 4, 40, 1, 0x06, 0, nullptr},  // F-2-7
+    {5, 42, "Dble./Triple Glazed Windows", 0x01, 5, 40, 1, 0x06, 0, nullptr},  // F-2-8
+    {6, 42, "Caulk/Weatherstrip", 0x01, 6, 40, 1, 0x06, 0, nullptr},  // F-2-9
+    {10, 2, "Walls:", 0x01, 10, 9, 1, 0x06, 0, nullptr},  // F-2-10
+    {10, 2, "Walls:", 0x00, 10, 11, 3, 0x06, 0, nullptr},  // F-2-11
+    {10, 17, "Ceiling:", 0x01, 10, 26, 1, 0x06, 0, nullptr},  // F-2-12
+    {10, 17, "Ceiling:", 0x00, 10, 28, 3, 0x06, 0, nullptr},  // F-2-13
+    {10, 34, "Floor:", 0x01, 10, 41, 1, 0x06, 0, nullptr},  // F-2-14
+    {10, 34, "Floor:", 0x00, 10, 43, 4, 0x06, 0, nullptr},  // F-2-15
+    {10, 50, "Roof/Attic:", 0x01, 10, 62, 1, 0x06, 0, nullptr},  // F-2-16
+    {10, 50, "Roof/Attic:", 0x00, 10, 64, 7, 0x06, 0, nullptr},  // F-2-17
+    {11, 2, "Water Heater:", 0x01, 11, 16, 1, 0x06, 0, nullptr},  // F-2-18
+    {11, 2, "Water Heater:", 0x00, 11, 18, 11, 0x06, 0, nullptr},  // F-2-19
+    {12, 2, "If Rehab Proposed, Do Plans Provide For Energy Conservation:", 0x00, 12, 63, 9, 0x06, 0, nullptr},  // F-2-20
+    {13, 2, "Energy Efficiency Appears:", 0x02, 13, 30, 1, 0x06, 2, nullptr},  // F-2-21
+    {0, 0, nullptr, 0x04, 13, 38, 1, 0x06, 0, nullptr},  // F-2-22
+    {0, 0, nullptr, 0x04, 13, 50, 1, 0x06, 0, nullptr},  // F-2-23
+    {14, 2, "Energy Audit:", 0x02, 14, 30, 1, 0x06, 1, nullptr},  // F-2-24
+    {0, 0, nullptr, 0x04, 14, 38, 1, 0x06, 0, nullptr},  // F-2-25
+    {16, 2, "Comments:", 0x00, 16, 12, 220, 0x06, 1, nullptr},  // F-2-26
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_f2[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 29, "**** SUBJECT UNIT ****", 0},
+    {9, 2, "Insulation (R-Value):", 1},
+    {13, 32, "High", 1},
+    {13, 40, "Adequate", 1},
+    {13, 52, "Low", 1},
+    {14, 32, "Yes", 1},
+    {14, 40, "No", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_f2[] = {
+    {8, 0, 1, 79},
+    {15, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_f2 = {{0, 0, 0, 0}, dividers_f2};
+const PageFrame frame_f2 = {{2, 0, 20, 79}, dividers_f2};
 TextWindow windows_f2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {220, 16, 12, 62, 62, 17, 12, 158, 62},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- G-1 ----
 FieldRecord fields_g1[] = {
-    {0, 0, "Unit Charge:", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // G-1-1
-    {0, 0, "Unit Charge:", 0x06, 0, 0, 10, 0x08, 0, nullptr},  // G-1-2
-    {0, 0, "Unit Charge:", 0x06, 0, 0, 10, 0x28, 0, nullptr},  // G-1-3
-    {0, 0, "Ground Rent", 0x05, 0, 0, 10, 0x06, 0, nullptr},  // G-1-4
-    {0, 0, "None", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // G-1-5
-    {0, 0, "Heat", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // G-1-6
-    {0, 0, "Air Cond.", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // G-1-7
-    {0, 0, "Electricity", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // G-1-8
-    {0, 0, "Gas", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // G-1-9
-    {0, 0, "Water", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // G-1-10
-    {0, 0, "Sewer", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // G-1-11
-    {0, 0, "Fee For Facilities:", 0x00, 0, 0, 56, 0x06, 0, nullptr},  // G-1-12
-    {0, 0, "Budget Appears:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // G-1-13
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-14
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-15
-    {0, 0, "Unit Charge Appears:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // G-1-16
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-17
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-18
-    {0, 0, "Management Group:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // G-1-19
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-20
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-21
-    {0, 0, nullptr, 0x00, 0, 0, 38, 0x06, 0, nullptr},  // G-1-22
-    {0, 0, "Management Quality:", 0x02, 0, 0, 1, 0x06, 3, nullptr},  // G-1-23
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-24
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-25
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // G-1-26
-    {0, 0, "Special Or Unusual Characteristics Affecting Marketability:", 0x00, 0, 0, 94, 0x06, 1, nullptr},  // G-1-27
-    {0, 0, "Comments:", 0x00, 0, 0, 88, 0x06, 2, nullptr},  // G-1-28
+    {3, 2, "Unit Charge:", 0x05, 3, 17, 10, 0x26, 0, nullptr},  // G-1-1
+    {3, 2, "Unit Charge:", 0x06, 3, 42, 10, 0x08, 0, nullptr},  // G-1-2
+    {3, 2, "Unit Charge:", 0x06, 4, 17, 10, 0x28, 0, nullptr},  // G-1-3
+    {4, 42, "Ground Rent", 0x05, 4, 54, 10, 0x06, 0, nullptr},  // G-1-4
+    {6, 4, "None", 0x01, 6, 2, 1, 0x06, 0, nullptr},  // G-1-5
+    {6, 13, "Heat", 0x01, 6, 11, 1, 0x06, 0, nullptr},  // G-1-6
+    {6, 22, "Air Cond.", 0x01, 6, 20, 1, 0x06, 0, nullptr},  // G-1-7
+    {6, 36, "Electricity", 0x01, 6, 34, 1, 0x06, 0, nullptr},  // G-1-8
+    {6, 52, "Gas", 0x01, 6, 50, 1, 0x06, 0, nullptr},  // G-1-9
+    {6, 60, "Water", 0x01, 6, 58, 1, 0x06, 0, nullptr},  // G-1-10
+    {6, 70, "Sewer", 0x01, 6, 68, 1, 0x06, 0, nullptr},  // G-1-11
+    {7, 2, "Fee For Facilities:", 0x00, 7, 22, 56, 0x06, 0, nullptr},  // G-1-12
+    {9, 2, "Budget Appears:", 0x02, 9, 24, 1, 0x06, 2, nullptr},  // G-1-13
+    {0, 0, nullptr, 0x04, 9, 36, 1, 0x06, 0, nullptr},  // G-1-14
+    {0, 0, nullptr, 0x04, 9, 50, 1, 0x06, 0, nullptr},  // G-1-15
+    {10, 2, "Unit Charge Appears:", 0x02, 10, 24, 1, 0x06, 2, nullptr},  // G-1-16
+    {0, 0, nullptr, 0x04, 10, 36, 1, 0x06, 0, nullptr},  // G-1-17
+    {0, 0, nullptr, 0x04, 10, 50, 1, 0x06, 0, nullptr},  // G-1-18
+    {11, 2, "Management Group:", 0x02, 11, 24, 1, 0x06, 2, nullptr},  // G-1-19
+    {0, 0, nullptr, 0x04, 11, 41, 1, 0x06, 0, nullptr},  // G-1-20
+    {0, 0, nullptr, 0x04, 11, 54, 1, 0x06, 0, nullptr},  // G-1-21
+    {0, 0, nullptr, 0x00, 12, 24, 38, 0x06, 0, nullptr},  // G-1-22
+    {13, 2, "Management Quality:", 0x02, 13, 24, 1, 0x06, 3, nullptr},  // G-1-23
+    {0, 0, nullptr, 0x04, 13, 36, 1, 0x06, 0, nullptr},  // G-1-24
+    {0, 0, nullptr, 0x04, 13, 44, 1, 0x06, 0, nullptr},  // G-1-25
+    {0, 0, nullptr, 0x04, 13, 56, 1, 0x06, 0, nullptr},  // G-1-26
+    {15, 2, "Special Or Unusual Characteristics Affecting Marketability:", 0x00, 15, 62, 94, 0x06, 1, nullptr},  // G-1-27
+    {18, 2, "Comments:", 0x00, 18, 12, 88, 0x06, 2, nullptr},  // G-1-28
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_g1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 27, "**** BUDGET ANALYSIS ****", 0},
+    {3, 15, "$", 1},
+    {3, 28, "/Mo. x 12 = $", 1},
+    {3, 53, "/Yr.", 1},
+    {4, 15, "$", 1},
+    {4, 28, "/Sq.Ft./Yr.", 1},
+    {4, 65, "/Yr.", 1},
+    {5, 2, "Utilities Included In Unit Charge:", 1},
+    {12, 11, "Agent Name:", 1},
+    {9, 26, "High", 1},
+    {9, 38, "Adequate", 1},
+    {9, 52, "Inadequate", 1},
+    {10, 26, "High", 1},
+    {10, 38, "Reasonable", 1},
+    {10, 52, "Low", 1},
+    {11, 26, "Owners Assoc.", 1},
+    {11, 43, "Developer", 1},
+    {11, 56, "Agent", 1},
+    {13, 26, "Superior", 1},
+    {13, 38, "Good", 1},
+    {13, 46, "Adequate", 1},
+    {13, 58, "Inadequate", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_g1[] = {
+    {8, 0, 1, 79},
+    {14, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_g1 = {{0, 0, 0, 0}, dividers_g1};
+const PageFrame frame_g1 = {{2, 0, 20, 79}, dividers_g1};
 TextWindow windows_g1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {94, 15, 62, 13, 13, 16, 4, 81, 71},
+    {88, 18, 12, 62, 62, 19, 12, 26, 62},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- H-1 ----
 FieldRecord fields_h1[] = {
-    {0, 0, "Reproduction Cost New:", 0x05, 0, 0, 10, 0x06, 0, nullptr},  // H-1-1
-    {0, 0, "Reproduction Cost New:", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // H-1-2
-    {0, 0, "Reproduction Cost New:", 0x26, 0, 0, 10, 0x08, 0, nullptr},  // H-1-3
-    {0, 0, "Enter:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // H-1-4
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // H-1-5
-    {0, 0, "Physical", 0x05, 0, 0, 5, 0x06, 0, nullptr},  // H-1-6
-    {0, 0, "Functional", 0x05, 0, 0, 5, 0x06, 0, nullptr},  // H-1-7
-    {0, 0, "Economic", 0x05, 0, 0, 5, 0x06, 0, nullptr},  // H-1-8
-    {0, 0, "Physical", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // H-1-9
-    {0, 0, "Functional", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // H-1-10
-    {0, 0, "Economic", 0x05, 0, 0, 8, 0x06, 0, nullptr},  // H-1-11
-    {0, 0, nullptr, 0x26, 0, 0, 10, 0x08, 0, nullptr},  // H-1-12
-    {0, 0, nullptr, 0x26, 0, 0, 10, 0x08, 0, nullptr},  // H-1-13
-    {0, 0, "Add Land Value:..................................................", 0x25, 0, 0, 10, 0x06, 0, nullptr},  // H-1-14
-    {0, 0, "Pro-rata Share of Value of Amenities:............................", 0x25, 0, 0, 10, 0x06, 0, nullptr},  // H-1-15
-    {0, 0, "Total indicated Value:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // H-1-16
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // H-1-17
-    {0, 0, "Total indicated Value:", 0x25, 0, 0, 10, 0x06, 0, nullptr},  // H-1-18
-    {0, 0, "Comments:", 0x00, 0, 0, 142, 0x06, 1, nullptr},  // H-1-19
+    {3, 2, "Reproduction Cost New:", 0x05, 3, 25, 10, 0x06, 0, nullptr},  // H-1-1
+    {3, 2, "Reproduction Cost New:", 0x05, 3, 47, 10, 0x26, 0, nullptr},  // H-1-2
+    {3, 2, "Reproduction Cost New:", 0x26, 3, 68, 10, 0x08, 0, nullptr},  // H-1-3
+    {5, 2, "Enter:", 0x02, 5, 9, 1, 0x06, 1, nullptr},  // H-1-4
+    {0, 0, nullptr, 0x04, 5, 14, 1, 0x06, 0, nullptr},  // H-1-5
+    {6, 2, "Physical", 0x05, 6, 24, 5, 0x06, 0, nullptr},  // H-1-6
+    {7, 2, "Functional", 0x05, 7, 24, 5, 0x06, 0, nullptr},  // H-1-7
+    {8, 2, "Economic", 0x05, 8, 24, 5, 0x06, 0, nullptr},  // H-1-8
+    {6, 2, "Physical", 0x05, 6, 34, 8, 0x06, 0, nullptr},  // H-1-9
+    {7, 2, "Functional", 0x05, 7, 34, 8, 0x06, 0, nullptr},  // H-1-10
+    {8, 2, "Economic", 0x05, 8, 34, 8, 0x06, 0, nullptr},  // H-1-11
+    {0, 0, nullptr, 0x26, 9, 68, 10, 0x08, 0, nullptr},  // H-1-12
+    {0, 0, nullptr, 0x26, 10, 68, 10, 0x08, 0, nullptr},  // H-1-13
+    {11, 2, "Add Land Value:..................................................", 0x25, 11, 68, 10, 0x06, 0, nullptr},  // H-1-14
+    {12, 2, "Pro-rata Share of Value of Amenities:............................", 0x25, 12, 68, 10, 0x06, 0, nullptr},  // H-1-15
+    {14, 2, "Total indicated Value:", 0x02, 14, 26, 1, 0x06, 1, nullptr},  // H-1-16
+    {0, 0, nullptr, 0x04, 14, 41, 1, 0x06, 0, nullptr},  // H-1-17
+    {14, 2, "Total indicated Value:", 0x25, 14, 68, 10, 0x06, 0, nullptr},  // H-1-18
+    {16, 2, "Comments:", 0x00, 16, 12, 142, 0x06, 1, nullptr},  // H-1-19
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_h1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 28, "**** COST APPROACH ****", 0},
+    {3, 36, "Sq.Ft. @ $", 1},
+    {3, 58, "=", 1},
+    {5, 24, "Percent", 1},
+    {5, 34, "Amount", 1},
+    {6, 29, "%", 1},
+    {7, 29, "%", 1},
+    {8, 29, "%", 1},
+    {9, 2, "Total Depreciation", 1},
+    {10, 2, "Depreciated Value Of Improvements", 1},
+    {5, 11, "$", 1},
+    {5, 16, "%", 1},
+    {14, 28, "Fee Simple", 1},
+    {14, 43, "Leasehold", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_h1[] = {
+    {4, 0, 1, 79},
+    {13, 0, 1, 79},
+    {15, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_h1 = {{0, 0, 0, 0}, dividers_h1};
+const PageFrame frame_h1 = {{2, 0, 19, 79}, dividers_h1};
 TextWindow windows_h1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {142, 16, 12, 62, 62, 17, 12, 80, 62},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- I-1 ----
 FieldRecord fields_i1[] = {
-    {23, 28, "*** Address-Unit No. ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-1
-    {23, 30, "*** Project Name ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-2
-    {23, 30, "*** Sales Price ***", 0x05, 0, 0, 12, 0x06, 0, nullptr},  // I-1-3
-    {23, 27, "*** Price/Living Area ***", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // I-1-4
-    {23, 30, "*** Data Source ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-5
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-6
-    {23, 32, "*** Location ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-7
-    {23, 31, "*** Site/View ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-8
-    {23, 27, "*** Design and Appeal ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-9
-    {23, 24, "*** Quality of Construction ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-10
-    {23, 34, "*** Age ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-11
-    {23, 31, "*** Condition ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-12
-    {23, 24, "*** Living Area Total Rooms ***", 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-1-13
-    {23, 26, "*** Living Area Bedrooms ***", 0x06, 0, 0, 3, 0x08, 0, nullptr},  // I-1-14
-    {23, 27, "*** Living Area Baths ***", 0x07, 0, 0, 4, 0x08, 0, nullptr},  // I-1-15
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-16
+    {23, 28, "*** Address-Unit No. ***", 0x00, 2, 0, 13, 0x06, 0, nullptr},  // I-1-1
+    {23, 30, "*** Project Name ***", 0x00, 3, 0, 13, 0x06, 0, nullptr},  // I-1-2
+    {23, 30, "*** Sales Price ***", 0x05, 5, 0, 12, 0x06, 0, nullptr},  // I-1-3
+    {23, 27, "*** Price/Living Area ***", 0x05, 6, 0, 10, 0x26, 0, nullptr},  // I-1-4
+    {23, 30, "*** Data Source ***", 0x00, 7, 0, 13, 0x06, 0, nullptr},  // I-1-5
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 8, 0, 13, 0x06, 0, nullptr},  // I-1-6
+    {23, 32, "*** Location ***", 0x00, 9, 0, 13, 0x06, 0, nullptr},  // I-1-7
+    {23, 31, "*** Site/View ***", 0x00, 10, 0, 13, 0x06, 0, nullptr},  // I-1-8
+    {23, 27, "*** Design and Appeal ***", 0x00, 11, 0, 13, 0x06, 0, nullptr},  // I-1-9
+    {23, 24, "*** Quality of Construction ***", 0x00, 12, 0, 13, 0x06, 0, nullptr},  // I-1-10
+    {23, 34, "*** Age ***", 0x00, 13, 0, 13, 0x06, 0, nullptr},  // I-1-11
+    {23, 31, "*** Condition ***", 0x00, 14, 0, 13, 0x06, 0, nullptr},  // I-1-12
+    {23, 24, "*** Living Area Total Rooms ***", 0x06, 15, 0, 4, 0x08, 0, nullptr},  // I-1-13
+    {23, 26, "*** Living Area Bedrooms ***", 0x06, 15, 5, 3, 0x08, 0, nullptr},  // I-1-14
+    {23, 27, "*** Living Area Baths ***", 0x07, 15, 9, 4, 0x08, 0, nullptr},  // I-1-15
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x06, 16, 0, 7, 0x08, 0, nullptr},  // I-1-16
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // I-1-17
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-18
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-1-19
-    {23, 28, "*** Address-Unit No. ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-20
-    {23, 30, "*** Project Name ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-21
-    {23, 26, "*** Proximity to Subject ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-22
-    {23, 30, "*** Sales Price ***", 0x05, 0, 0, 12, 0x06, 0, nullptr},  // I-1-23
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // I-1-24
-    {23, 30, "*** Data Source ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-25
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-26
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-27
-    {23, 32, "*** Location ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-28
-    {23, 32, "*** Location ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-29
-    {23, 31, "*** Site/View ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-30
-    {23, 31, "*** Site/View ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-31
-    {23, 27, "*** Design and Appeal ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-32
-    {23, 27, "*** Design and Appeal ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-33
-    {23, 24, "*** Quality of Construction ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-34
-    {23, 24, "*** Quality of Construction ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-35
-    {23, 34, "*** Age ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-36
-    {23, 34, "*** Age ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-37
-    {23, 31, "*** Condition ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-38
-    {23, 31, "*** Condition ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-39
-    {23, 24, "*** Living Area Total Rooms ***", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // I-1-40
-    {23, 26, "*** Living Area Bedrooms ***", 0x05, 0, 0, 3, 0x06, 0, nullptr},  // I-1-41
-    {23, 27, "*** Living Area Baths ***", 0x0D, 0, 0, 5, 0x26, 0, nullptr},  // I-1-42
-    {23, 27, "*** Living Area Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-43
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 0, 0, 7, 0x06, 0, nullptr},  // I-1-44
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 17, 0, 13, 0x06, 0, nullptr},  // I-1-18
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 18, 0, 13, 0x06, 0, nullptr},  // I-1-19
+    {23, 28, "*** Address-Unit No. ***", 0x00, 2, 14, 21, 0x06, 0, nullptr},  // I-1-20
+    {23, 30, "*** Project Name ***", 0x00, 3, 14, 21, 0x06, 0, nullptr},  // I-1-21
+    {23, 26, "*** Proximity to Subject ***", 0x00, 4, 14, 21, 0x06, 0, nullptr},  // I-1-22
+    {23, 30, "*** Sales Price ***", 0x05, 5, 14, 12, 0x06, 0, nullptr},  // I-1-23
+    {0, 0, nullptr, 0x06, 6, 14, 10, 0x28, 0, nullptr},  // I-1-24
+    {23, 30, "*** Data Source ***", 0x00, 7, 14, 21, 0x06, 0, nullptr},  // I-1-25
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 8, 14, 14, 0x06, 0, nullptr},  // I-1-26
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 8, 29, 6, 0x06, 0, nullptr},  // I-1-27
+    {23, 32, "*** Location ***", 0x00, 9, 14, 14, 0x06, 0, nullptr},  // I-1-28
+    {23, 32, "*** Location ***", 0x19, 9, 29, 6, 0x06, 0, nullptr},  // I-1-29
+    {23, 31, "*** Site/View ***", 0x00, 10, 14, 14, 0x06, 0, nullptr},  // I-1-30
+    {23, 31, "*** Site/View ***", 0x19, 10, 29, 6, 0x06, 0, nullptr},  // I-1-31
+    {23, 27, "*** Design and Appeal ***", 0x00, 11, 14, 14, 0x06, 0, nullptr},  // I-1-32
+    {23, 27, "*** Design and Appeal ***", 0x19, 11, 29, 6, 0x06, 0, nullptr},  // I-1-33
+    {23, 24, "*** Quality of Construction ***", 0x00, 12, 14, 14, 0x06, 0, nullptr},  // I-1-34
+    {23, 24, "*** Quality of Construction ***", 0x19, 12, 29, 6, 0x06, 0, nullptr},  // I-1-35
+    {23, 34, "*** Age ***", 0x00, 13, 14, 14, 0x06, 0, nullptr},  // I-1-36
+    {23, 34, "*** Age ***", 0x19, 13, 29, 6, 0x06, 0, nullptr},  // I-1-37
+    {23, 31, "*** Condition ***", 0x00, 14, 14, 14, 0x06, 0, nullptr},  // I-1-38
+    {23, 31, "*** Condition ***", 0x19, 14, 29, 6, 0x06, 0, nullptr},  // I-1-39
+    {23, 24, "*** Living Area Total Rooms ***", 0x05, 15, 14, 4, 0x06, 0, nullptr},  // I-1-40
+    {23, 26, "*** Living Area Bedrooms ***", 0x05, 15, 19, 3, 0x06, 0, nullptr},  // I-1-41
+    {23, 27, "*** Living Area Baths ***", 0x0D, 15, 23, 5, 0x26, 0, nullptr},  // I-1-42
+    {23, 27, "*** Living Area Rooms ***", 0x19, 15, 29, 6, 0x06, 0, nullptr},  // I-1-43
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 16, 14, 7, 0x06, 0, nullptr},  // I-1-44
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // I-1-45
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 0, 0, 6, 0x06, 0, nullptr},  // I-1-46
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-47
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-48
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-49
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-50
-    {23, 28, "*** Address-Unit No. ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-51
-    {23, 30, "*** Project Name ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-52
-    {23, 26, "*** Proximity to Subject ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-53
-    {23, 30, "*** Sales Price ***", 0x05, 0, 0, 12, 0x06, 0, nullptr},  // I-1-54
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // I-1-55
-    {23, 30, "*** Data Source ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-56
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-57
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-58
-    {23, 32, "*** Location ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-59
-    {23, 32, "*** Location ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-60
-    {23, 31, "*** Site/View ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-61
-    {23, 31, "*** Site/View ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-62
-    {23, 27, "*** Design and Appeal ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-63
-    {23, 27, "*** Design and Appeal ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-64
-    {23, 24, "*** Quality of Construction ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-65
-    {23, 24, "*** Quality of Construction ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-66
-    {23, 34, "*** Age ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-67
-    {23, 34, "*** Age ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-68
-    {23, 31, "*** Condition ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-69
-    {23, 31, "*** Condition ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-70
-    {23, 24, "*** Living Area Total Rooms ***", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // I-1-71
-    {23, 26, "*** Living Area Bedrooms ***", 0x05, 0, 0, 3, 0x06, 0, nullptr},  // I-1-72
-    {23, 27, "*** Living Area Baths ***", 0x0D, 0, 0, 5, 0x26, 0, nullptr},  // I-1-73
-    {23, 27, "*** Living Area Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-74
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 0, 0, 7, 0x06, 0, nullptr},  // I-1-75
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 16, 29, 6, 0x06, 0, nullptr},  // I-1-46
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 17, 14, 14, 0x06, 0, nullptr},  // I-1-47
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 17, 29, 6, 0x06, 0, nullptr},  // I-1-48
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 18, 14, 14, 0x06, 0, nullptr},  // I-1-49
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 18, 29, 6, 0x06, 0, nullptr},  // I-1-50
+    {23, 28, "*** Address-Unit No. ***", 0x00, 2, 36, 21, 0x06, 0, nullptr},  // I-1-51
+    {23, 30, "*** Project Name ***", 0x00, 3, 36, 21, 0x06, 0, nullptr},  // I-1-52
+    {23, 26, "*** Proximity to Subject ***", 0x00, 4, 36, 21, 0x06, 0, nullptr},  // I-1-53
+    {23, 30, "*** Sales Price ***", 0x05, 5, 36, 12, 0x06, 0, nullptr},  // I-1-54
+    {0, 0, nullptr, 0x06, 6, 36, 10, 0x28, 0, nullptr},  // I-1-55
+    {23, 30, "*** Data Source ***", 0x00, 7, 36, 21, 0x06, 0, nullptr},  // I-1-56
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 8, 36, 14, 0x06, 0, nullptr},  // I-1-57
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 8, 51, 6, 0x06, 0, nullptr},  // I-1-58
+    {23, 32, "*** Location ***", 0x00, 9, 36, 14, 0x06, 0, nullptr},  // I-1-59
+    {23, 32, "*** Location ***", 0x19, 9, 51, 6, 0x06, 0, nullptr},  // I-1-60
+    {23, 31, "*** Site/View ***", 0x00, 10, 36, 14, 0x06, 0, nullptr},  // I-1-61
+    {23, 31, "*** Site/View ***", 0x19, 10, 51, 6, 0x06, 0, nullptr},  // I-1-62
+    {23, 27, "*** Design and Appeal ***", 0x00, 11, 36, 14, 0x06, 0, nullptr},  // I-1-63
+    {23, 27, "*** Design and Appeal ***", 0x19, 11, 51, 6, 0x06, 0, nullptr},  // I-1-64
+    {23, 24, "*** Quality of Construction ***", 0x00, 12, 36, 14, 0x06, 0, nullptr},  // I-1-65
+    {23, 24, "*** Quality of Construction ***", 0x19, 12, 51, 6, 0x06, 0, nullptr},  // I-1-66
+    {23, 34, "*** Age ***", 0x00, 13, 36, 14, 0x06, 0, nullptr},  // I-1-67
+    {23, 34, "*** Age ***", 0x19, 13, 51, 6, 0x06, 0, nullptr},  // I-1-68
+    {23, 31, "*** Condition ***", 0x00, 14, 36, 14, 0x06, 0, nullptr},  // I-1-69
+    {23, 31, "*** Condition ***", 0x19, 14, 51, 6, 0x06, 0, nullptr},  // I-1-70
+    {23, 24, "*** Living Area Total Rooms ***", 0x05, 15, 36, 4, 0x06, 0, nullptr},  // I-1-71
+    {23, 26, "*** Living Area Bedrooms ***", 0x05, 15, 41, 3, 0x06, 0, nullptr},  // I-1-72
+    {23, 27, "*** Living Area Baths ***", 0x0D, 15, 45, 5, 0x26, 0, nullptr},  // I-1-73
+    {23, 27, "*** Living Area Rooms ***", 0x19, 15, 51, 6, 0x06, 0, nullptr},  // I-1-74
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 16, 36, 7, 0x06, 0, nullptr},  // I-1-75
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // I-1-76
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 0, 0, 6, 0x06, 0, nullptr},  // I-1-77
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-78
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-79
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-80
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-81
-    {23, 28, "*** Address-Unit No. ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-82
-    {23, 30, "*** Project Name ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-83
-    {23, 26, "*** Proximity to Subject ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-84
-    {23, 30, "*** Sales Price ***", 0x05, 0, 0, 12, 0x06, 0, nullptr},  // I-1-85
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // I-1-86
-    {23, 30, "*** Data Source ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // I-1-87
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-88
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-89
-    {23, 32, "*** Location ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-90
-    {23, 32, "*** Location ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-91
-    {23, 31, "*** Site/View ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-92
-    {23, 31, "*** Site/View ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-93
-    {23, 27, "*** Design and Appeal ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-94
-    {23, 27, "*** Design and Appeal ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-95
-    {23, 24, "*** Quality of Construction ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-96
-    {23, 24, "*** Quality of Construction ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-97
-    {23, 34, "*** Age ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-98
-    {23, 34, "*** Age ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-99
-    {23, 31, "*** Condition ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-100
-    {23, 31, "*** Condition ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-101
-    {23, 24, "*** Living Area Total Rooms ***", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // I-1-102
-    {23, 26, "*** Living Area Bedrooms ***", 0x05, 0, 0, 3, 0x06, 0, nullptr},  // I-1-103
-    {23, 27, "*** Living Area Baths ***", 0x0D, 0, 0, 5, 0x26, 0, nullptr},  // I-1-104
-    {23, 27, "*** Living Area Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-105
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 0, 0, 7, 0x06, 0, nullptr},  // I-1-106
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 16, 51, 6, 0x06, 0, nullptr},  // I-1-77
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 17, 36, 14, 0x06, 0, nullptr},  // I-1-78
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 17, 51, 6, 0x06, 0, nullptr},  // I-1-79
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 18, 36, 14, 0x06, 0, nullptr},  // I-1-80
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 18, 51, 6, 0x06, 0, nullptr},  // I-1-81
+    {23, 28, "*** Address-Unit No. ***", 0x00, 2, 58, 21, 0x06, 0, nullptr},  // I-1-82
+    {23, 30, "*** Project Name ***", 0x00, 3, 58, 21, 0x06, 0, nullptr},  // I-1-83
+    {23, 26, "*** Proximity to Subject ***", 0x00, 4, 58, 21, 0x06, 0, nullptr},  // I-1-84
+    {23, 30, "*** Sales Price ***", 0x05, 5, 58, 12, 0x06, 0, nullptr},  // I-1-85
+    {0, 0, nullptr, 0x06, 6, 58, 10, 0x28, 0, nullptr},  // I-1-86
+    {23, 30, "*** Data Source ***", 0x00, 7, 58, 21, 0x06, 0, nullptr},  // I-1-87
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 8, 58, 14, 0x06, 0, nullptr},  // I-1-88
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 8, 73, 6, 0x06, 0, nullptr},  // I-1-89
+    {23, 32, "*** Location ***", 0x00, 9, 58, 14, 0x06, 0, nullptr},  // I-1-90
+    {23, 32, "*** Location ***", 0x19, 9, 73, 6, 0x06, 0, nullptr},  // I-1-91
+    {23, 31, "*** Site/View ***", 0x00, 10, 58, 14, 0x06, 0, nullptr},  // I-1-92
+    {23, 31, "*** Site/View ***", 0x19, 10, 73, 6, 0x06, 0, nullptr},  // I-1-93
+    {23, 27, "*** Design and Appeal ***", 0x00, 11, 58, 14, 0x06, 0, nullptr},  // I-1-94
+    {23, 27, "*** Design and Appeal ***", 0x19, 11, 73, 6, 0x06, 0, nullptr},  // I-1-95
+    {23, 24, "*** Quality of Construction ***", 0x00, 12, 58, 14, 0x06, 0, nullptr},  // I-1-96
+    {23, 24, "*** Quality of Construction ***", 0x19, 12, 73, 6, 0x06, 0, nullptr},  // I-1-97
+    {23, 34, "*** Age ***", 0x00, 13, 58, 14, 0x06, 0, nullptr},  // I-1-98
+    {23, 34, "*** Age ***", 0x19, 13, 73, 6, 0x06, 0, nullptr},  // I-1-99
+    {23, 31, "*** Condition ***", 0x00, 14, 58, 14, 0x06, 0, nullptr},  // I-1-100
+    {23, 31, "*** Condition ***", 0x19, 14, 73, 6, 0x06, 0, nullptr},  // I-1-101
+    {23, 24, "*** Living Area Total Rooms ***", 0x05, 15, 58, 4, 0x06, 0, nullptr},  // I-1-102
+    {23, 26, "*** Living Area Bedrooms ***", 0x05, 15, 63, 3, 0x06, 0, nullptr},  // I-1-103
+    {23, 27, "*** Living Area Baths ***", 0x0D, 15, 67, 5, 0x26, 0, nullptr},  // I-1-104
+    {23, 27, "*** Living Area Rooms ***", 0x19, 15, 73, 6, 0x06, 0, nullptr},  // I-1-105
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 16, 58, 7, 0x06, 0, nullptr},  // I-1-106
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // I-1-107
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 0, 0, 6, 0x06, 0, nullptr},  // I-1-108
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-109
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-110
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-1-111
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-1-112
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-113
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-114
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-1-115
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-1-116
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-117
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-118
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-1-119
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-1-120
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-121
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-122
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-1-123
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-1-124
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-1-125
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 16, 73, 6, 0x06, 0, nullptr},  // I-1-108
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 17, 58, 14, 0x06, 0, nullptr},  // I-1-109
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 17, 73, 6, 0x06, 0, nullptr},  // I-1-110
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 18, 58, 14, 0x06, 0, nullptr},  // I-1-111
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 18, 73, 6, 0x06, 0, nullptr},  // I-1-112
+    {0, 0, nullptr, 0x06, 22, 6, 7, 0x08, 0, nullptr},  // I-1-113
+    {0, 0, nullptr, 0x06, 20, 24, 7, 0x08, 0, nullptr},  // I-1-114
+    {0, 0, nullptr, 0x06, 21, 20, 4, 0x08, 0, nullptr},  // I-1-115
+    {0, 0, nullptr, 0x06, 21, 30, 4, 0x08, 0, nullptr},  // I-1-116
+    {0, 0, nullptr, 0x06, 22, 25, 7, 0x08, 0, nullptr},  // I-1-117
+    {0, 0, nullptr, 0x06, 20, 46, 7, 0x08, 0, nullptr},  // I-1-118
+    {0, 0, nullptr, 0x06, 21, 42, 4, 0x08, 0, nullptr},  // I-1-119
+    {0, 0, nullptr, 0x06, 21, 52, 4, 0x08, 0, nullptr},  // I-1-120
+    {0, 0, nullptr, 0x06, 22, 47, 7, 0x08, 0, nullptr},  // I-1-121
+    {0, 0, nullptr, 0x06, 20, 68, 7, 0x08, 0, nullptr},  // I-1-122
+    {0, 0, nullptr, 0x06, 21, 64, 4, 0x08, 0, nullptr},  // I-1-123
+    {0, 0, nullptr, 0x06, 21, 74, 4, 0x08, 0, nullptr},  // I-1-124
+    {0, 0, nullptr, 0x06, 22, 69, 7, 0x08, 0, nullptr},  // I-1-125
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_i1[] = {
+    {1, 3, "Subject", 1},
+    {1, 18, "Comparable #1", 1},
+    {1, 40, "Comparable #2", 1},
+    {1, 62, "Comparable #3", 1},
+    {19, 13, "\xC5""", 3},
+    {19, 35, "\xC5""", 3},
+    {19, 57, "\xC5""", 3},
+    {22, 0, "Price:", 1},
+    {20, 14, "Net Adj.:", 1},
+    {21, 14, "Gross", 1},
+    {21, 24, "%", 1},
+    {21, 26, "Net", 1},
+    {21, 34, "%", 1},
+    {22, 14, "Indicated:", 1},
+    {20, 36, "Net Adj.:", 1},
+    {21, 36, "Gross", 1},
+    {21, 46, "%", 1},
+    {21, 48, "Net", 1},
+    {21, 56, "%", 1},
+    {22, 36, "Indicated:", 1},
+    {20, 58, "Net Adj.:", 1},
+    {21, 58, "Gross", 1},
+    {21, 68, "%", 1},
+    {21, 70, "Net", 1},
+    {21, 78, "%", 1},
+    {22, 58, "Indicated:", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_i1[] = {
+    {19, 0, 1, 79},
+    {1, 13, 2, 22},
+    {1, 35, 2, 22},
+    {1, 57, 2, 22},
     {0, 0, 0, 0},
 };
 const PageFrame frame_i1 = {{0, 0, 0, 0}, dividers_i1};
@@ -879,137 +1069,167 @@ TextWindow windows_i1[] = {
 
 // ---- I-2 ----
 FieldRecord fields_i2[] = {
-    {23, 27, "*** Functional Utility ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-1
-    {23, 28, "*** Air Conditioning ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-2
-    {23, 32, "*** Storage ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-3
-    {23, 27, "*** Parking Facilities ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-4
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-5
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-6
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-7
-    {23, 27, "*** Monthly Assessment ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-8
-    {23, 29, "*** Leasehold/Fee ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-9
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-10
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-11
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-12
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-13
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-14
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-15
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // I-2-16
-    {23, 27, "*** Functional Utility ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-17
-    {23, 27, "*** Functional Utility ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-18
-    {23, 28, "*** Air Conditioning ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-19
-    {23, 28, "*** Air Conditioning ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-20
-    {23, 32, "*** Storage ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-21
-    {23, 32, "*** Storage ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-22
-    {23, 27, "*** Parking Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-23
-    {23, 27, "*** Parking Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-24
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-25
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-26
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-27
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-28
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-29
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-30
-    {23, 27, "*** Monthly Assessment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-31
-    {23, 27, "*** Monthly Assessment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-32
-    {23, 29, "*** Leasehold/Fee ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-33
-    {23, 29, "*** Leasehold/Fee ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-34
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-35
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-36
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-37
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-38
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-39
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-40
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-41
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-42
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-43
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-44
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-45
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-46
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-47
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-48
-    {23, 27, "*** Functional Utility ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-49
-    {23, 27, "*** Functional Utility ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-50
-    {23, 28, "*** Air Conditioning ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-51
-    {23, 28, "*** Air Conditioning ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-52
-    {23, 32, "*** Storage ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-53
-    {23, 32, "*** Storage ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-54
-    {23, 27, "*** Parking Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-55
-    {23, 27, "*** Parking Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-56
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-57
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-58
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-59
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-60
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-61
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-62
-    {23, 27, "*** Monthly Assessment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-63
-    {23, 27, "*** Monthly Assessment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-64
-    {23, 29, "*** Leasehold/Fee ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-65
-    {23, 29, "*** Leasehold/Fee ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-66
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-67
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-68
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-69
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-70
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-71
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-72
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-73
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-74
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-75
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-76
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-77
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-78
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-79
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-80
-    {23, 27, "*** Functional Utility ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-81
-    {23, 27, "*** Functional Utility ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-82
-    {23, 28, "*** Air Conditioning ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-83
-    {23, 28, "*** Air Conditioning ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-84
-    {23, 32, "*** Storage ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-85
-    {23, 32, "*** Storage ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-86
-    {23, 27, "*** Parking Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-87
-    {23, 27, "*** Parking Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-88
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-89
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-90
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-91
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-92
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-93
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-94
-    {23, 27, "*** Monthly Assessment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-95
-    {23, 27, "*** Monthly Assessment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-96
-    {23, 29, "*** Leasehold/Fee ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-97
-    {23, 29, "*** Leasehold/Fee ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-98
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-99
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-100
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-101
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-102
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-103
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-104
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-105
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-106
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-107
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-108
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-109
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-110
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // I-2-111
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // I-2-112
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-2-113
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-2-114
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-2-115
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-2-116
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-2-117
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-2-118
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-2-119
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-2-120
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-2-121
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-2-122
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-2-123
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // I-2-124
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // I-2-125
+    {23, 27, "*** Functional Utility ***", 0x00, 2, 0, 13, 0x06, 0, nullptr},  // I-2-1
+    {23, 28, "*** Air Conditioning ***", 0x00, 3, 0, 13, 0x06, 0, nullptr},  // I-2-2
+    {23, 32, "*** Storage ***", 0x00, 4, 0, 13, 0x06, 0, nullptr},  // I-2-3
+    {23, 27, "*** Parking Facilities ***", 0x00, 5, 0, 13, 0x06, 0, nullptr},  // I-2-4
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 6, 0, 13, 0x06, 0, nullptr},  // I-2-5
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 7, 0, 13, 0x06, 0, nullptr},  // I-2-6
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 8, 0, 13, 0x06, 0, nullptr},  // I-2-7
+    {23, 27, "*** Monthly Assessment ***", 0x00, 9, 0, 13, 0x06, 0, nullptr},  // I-2-8
+    {23, 29, "*** Leasehold/Fee ***", 0x00, 10, 0, 13, 0x06, 0, nullptr},  // I-2-9
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 11, 0, 13, 0x06, 0, nullptr},  // I-2-10
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 12, 0, 13, 0x06, 0, nullptr},  // I-2-11
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 13, 0, 13, 0x06, 0, nullptr},  // I-2-12
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 14, 0, 13, 0x06, 0, nullptr},  // I-2-13
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 15, 0, 13, 0x06, 0, nullptr},  // I-2-14
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 16, 0, 13, 0x06, 0, nullptr},  // I-2-15
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 17, 0, 13, 0x06, 0, nullptr},  // I-2-16
+    {23, 27, "*** Functional Utility ***", 0x00, 2, 14, 14, 0x06, 0, nullptr},  // I-2-17
+    {23, 27, "*** Functional Utility ***", 0x19, 2, 29, 6, 0x06, 0, nullptr},  // I-2-18
+    {23, 28, "*** Air Conditioning ***", 0x00, 3, 14, 14, 0x06, 0, nullptr},  // I-2-19
+    {23, 28, "*** Air Conditioning ***", 0x19, 3, 29, 6, 0x06, 0, nullptr},  // I-2-20
+    {23, 32, "*** Storage ***", 0x00, 4, 14, 14, 0x06, 0, nullptr},  // I-2-21
+    {23, 32, "*** Storage ***", 0x19, 4, 29, 6, 0x06, 0, nullptr},  // I-2-22
+    {23, 27, "*** Parking Facilities ***", 0x00, 5, 14, 14, 0x06, 0, nullptr},  // I-2-23
+    {23, 27, "*** Parking Facilities ***", 0x19, 5, 29, 6, 0x06, 0, nullptr},  // I-2-24
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 6, 14, 14, 0x06, 0, nullptr},  // I-2-25
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 6, 29, 6, 0x06, 0, nullptr},  // I-2-26
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 7, 14, 14, 0x06, 0, nullptr},  // I-2-27
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 7, 29, 6, 0x06, 0, nullptr},  // I-2-28
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 8, 14, 14, 0x06, 0, nullptr},  // I-2-29
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 8, 29, 6, 0x06, 0, nullptr},  // I-2-30
+    {23, 27, "*** Monthly Assessment ***", 0x00, 9, 14, 14, 0x06, 0, nullptr},  // I-2-31
+    {23, 27, "*** Monthly Assessment ***", 0x19, 9, 29, 6, 0x06, 0, nullptr},  // I-2-32
+    {23, 29, "*** Leasehold/Fee ***", 0x00, 10, 14, 14, 0x06, 0, nullptr},  // I-2-33
+    {23, 29, "*** Leasehold/Fee ***", 0x19, 10, 29, 6, 0x06, 0, nullptr},  // I-2-34
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 11, 14, 14, 0x06, 0, nullptr},  // I-2-35
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 11, 29, 6, 0x06, 0, nullptr},  // I-2-36
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 12, 14, 14, 0x06, 0, nullptr},  // I-2-37
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 12, 29, 6, 0x06, 0, nullptr},  // I-2-38
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 13, 14, 14, 0x06, 0, nullptr},  // I-2-39
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 13, 29, 6, 0x06, 0, nullptr},  // I-2-40
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 14, 14, 14, 0x06, 0, nullptr},  // I-2-41
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 14, 29, 6, 0x06, 0, nullptr},  // I-2-42
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 15, 14, 14, 0x06, 0, nullptr},  // I-2-43
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 15, 29, 6, 0x06, 0, nullptr},  // I-2-44
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 16, 14, 14, 0x06, 0, nullptr},  // I-2-45
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 16, 29, 6, 0x06, 0, nullptr},  // I-2-46
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 17, 14, 14, 0x06, 0, nullptr},  // I-2-47
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 17, 29, 6, 0x06, 0, nullptr},  // I-2-48
+    {23, 27, "*** Functional Utility ***", 0x00, 2, 36, 14, 0x06, 0, nullptr},  // I-2-49
+    {23, 27, "*** Functional Utility ***", 0x19, 2, 51, 6, 0x06, 0, nullptr},  // I-2-50
+    {23, 28, "*** Air Conditioning ***", 0x00, 3, 36, 14, 0x06, 0, nullptr},  // I-2-51
+    {23, 28, "*** Air Conditioning ***", 0x19, 3, 51, 6, 0x06, 0, nullptr},  // I-2-52
+    {23, 32, "*** Storage ***", 0x00, 4, 36, 14, 0x06, 0, nullptr},  // I-2-53
+    {23, 32, "*** Storage ***", 0x19, 4, 51, 6, 0x06, 0, nullptr},  // I-2-54
+    {23, 27, "*** Parking Facilities ***", 0x00, 5, 36, 14, 0x06, 0, nullptr},  // I-2-55
+    {23, 27, "*** Parking Facilities ***", 0x19, 5, 51, 6, 0x06, 0, nullptr},  // I-2-56
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 6, 36, 14, 0x06, 0, nullptr},  // I-2-57
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 6, 51, 6, 0x06, 0, nullptr},  // I-2-58
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 7, 36, 14, 0x06, 0, nullptr},  // I-2-59
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 7, 51, 6, 0x06, 0, nullptr},  // I-2-60
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 8, 36, 14, 0x06, 0, nullptr},  // I-2-61
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 8, 51, 6, 0x06, 0, nullptr},  // I-2-62
+    {23, 27, "*** Monthly Assessment ***", 0x00, 9, 36, 14, 0x06, 0, nullptr},  // I-2-63
+    {23, 27, "*** Monthly Assessment ***", 0x19, 9, 51, 6, 0x06, 0, nullptr},  // I-2-64
+    {23, 29, "*** Leasehold/Fee ***", 0x00, 10, 36, 14, 0x06, 0, nullptr},  // I-2-65
+    {23, 29, "*** Leasehold/Fee ***", 0x19, 10, 51, 6, 0x06, 0, nullptr},  // I-2-66
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 11, 36, 14, 0x06, 0, nullptr},  // I-2-67
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 11, 51, 6, 0x06, 0, nullptr},  // I-2-68
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 12, 36, 14, 0x06, 0, nullptr},  // I-2-69
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 12, 51, 6, 0x06, 0, nullptr},  // I-2-70
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 13, 36, 14, 0x06, 0, nullptr},  // I-2-71
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 13, 51, 6, 0x06, 0, nullptr},  // I-2-72
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 14, 36, 14, 0x06, 0, nullptr},  // I-2-73
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 14, 51, 6, 0x06, 0, nullptr},  // I-2-74
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 15, 36, 14, 0x06, 0, nullptr},  // I-2-75
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 15, 51, 6, 0x06, 0, nullptr},  // I-2-76
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 16, 36, 14, 0x06, 0, nullptr},  // I-2-77
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 16, 51, 6, 0x06, 0, nullptr},  // I-2-78
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 17, 36, 14, 0x06, 0, nullptr},  // I-2-79
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 17, 51, 6, 0x06, 0, nullptr},  // I-2-80
+    {23, 27, "*** Functional Utility ***", 0x00, 2, 58, 14, 0x06, 0, nullptr},  // I-2-81
+    {23, 27, "*** Functional Utility ***", 0x19, 2, 73, 6, 0x06, 0, nullptr},  // I-2-82
+    {23, 28, "*** Air Conditioning ***", 0x00, 3, 58, 14, 0x06, 0, nullptr},  // I-2-83
+    {23, 28, "*** Air Conditioning ***", 0x19, 3, 73, 6, 0x06, 0, nullptr},  // I-2-84
+    {23, 32, "*** Storage ***", 0x00, 4, 58, 14, 0x06, 0, nullptr},  // I-2-85
+    {23, 32, "*** Storage ***", 0x19, 4, 73, 6, 0x06, 0, nullptr},  // I-2-86
+    {23, 27, "*** Parking Facilities ***", 0x00, 5, 58, 14, 0x06, 0, nullptr},  // I-2-87
+    {23, 27, "*** Parking Facilities ***", 0x19, 5, 73, 6, 0x06, 0, nullptr},  // I-2-88
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 6, 58, 14, 0x06, 0, nullptr},  // I-2-89
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 6, 73, 6, 0x06, 0, nullptr},  // I-2-90
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 7, 58, 14, 0x06, 0, nullptr},  // I-2-91
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 7, 73, 6, 0x06, 0, nullptr},  // I-2-92
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 8, 58, 14, 0x06, 0, nullptr},  // I-2-93
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 8, 73, 6, 0x06, 0, nullptr},  // I-2-94
+    {23, 27, "*** Monthly Assessment ***", 0x00, 9, 58, 14, 0x06, 0, nullptr},  // I-2-95
+    {23, 27, "*** Monthly Assessment ***", 0x19, 9, 73, 6, 0x06, 0, nullptr},  // I-2-96
+    {23, 29, "*** Leasehold/Fee ***", 0x00, 10, 58, 14, 0x06, 0, nullptr},  // I-2-97
+    {23, 29, "*** Leasehold/Fee ***", 0x19, 10, 73, 6, 0x06, 0, nullptr},  // I-2-98
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 11, 58, 14, 0x06, 0, nullptr},  // I-2-99
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 11, 73, 6, 0x06, 0, nullptr},  // I-2-100
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 12, 58, 14, 0x06, 0, nullptr},  // I-2-101
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 12, 73, 6, 0x06, 0, nullptr},  // I-2-102
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 13, 58, 14, 0x06, 0, nullptr},  // I-2-103
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 13, 73, 6, 0x06, 0, nullptr},  // I-2-104
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 14, 58, 14, 0x06, 0, nullptr},  // I-2-105
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 14, 73, 6, 0x06, 0, nullptr},  // I-2-106
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 15, 58, 14, 0x06, 0, nullptr},  // I-2-107
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 15, 73, 6, 0x06, 0, nullptr},  // I-2-108
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 16, 58, 14, 0x06, 0, nullptr},  // I-2-109
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 16, 73, 6, 0x06, 0, nullptr},  // I-2-110
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 17, 58, 14, 0x06, 0, nullptr},  // I-2-111
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 17, 73, 6, 0x06, 0, nullptr},  // I-2-112
+    {0, 0, nullptr, 0x06, 22, 6, 7, 0x08, 0, nullptr},  // I-2-113
+    {0, 0, nullptr, 0x06, 20, 24, 7, 0x08, 0, nullptr},  // I-2-114
+    {0, 0, nullptr, 0x06, 21, 20, 4, 0x08, 0, nullptr},  // I-2-115
+    {0, 0, nullptr, 0x06, 21, 30, 4, 0x08, 0, nullptr},  // I-2-116
+    {0, 0, nullptr, 0x06, 22, 25, 7, 0x08, 0, nullptr},  // I-2-117
+    {0, 0, nullptr, 0x06, 20, 46, 7, 0x08, 0, nullptr},  // I-2-118
+    {0, 0, nullptr, 0x06, 21, 42, 4, 0x08, 0, nullptr},  // I-2-119
+    {0, 0, nullptr, 0x06, 21, 52, 4, 0x08, 0, nullptr},  // I-2-120
+    {0, 0, nullptr, 0x06, 22, 47, 7, 0x08, 0, nullptr},  // I-2-121
+    {0, 0, nullptr, 0x06, 20, 68, 7, 0x08, 0, nullptr},  // I-2-122
+    {0, 0, nullptr, 0x06, 21, 64, 4, 0x08, 0, nullptr},  // I-2-123
+    {0, 0, nullptr, 0x06, 21, 74, 4, 0x08, 0, nullptr},  // I-2-124
+    {0, 0, nullptr, 0x06, 22, 69, 7, 0x08, 0, nullptr},  // I-2-125
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_i2[] = {
+    {1, 4, "Subject", 1},
+    {1, 18, "Comparable #1", 1},
+    {1, 40, "Comparable #2", 1},
+    {1, 62, "Comparable #3", 1},
+    {19, 13, "\xC5""", 3},
+    {19, 35, "\xC5""", 3},
+    {19, 57, "\xC5""", 3},
+    {22, 0, "Price:", 1},
+    {20, 14, "Net Adj.:", 1},
+    {21, 14, "Gross", 1},
+    {21, 24, "%", 1},
+    {21, 26, "Net", 1},
+    {21, 34, "%", 1},
+    {22, 14, "Indicated:", 1},
+    {20, 36, "Net Adj.:", 1},
+    {21, 36, "Gross", 1},
+    {21, 46, "%", 1},
+    {21, 48, "Net", 1},
+    {21, 56, "%", 1},
+    {22, 36, "Indicated:", 1},
+    {20, 58, "Net Adj.:", 1},
+    {21, 58, "Gross", 1},
+    {21, 68, "%", 1},
+    {21, 70, "Net", 1},
+    {21, 78, "%", 1},
+    {22, 58, "Indicated:", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_i2[] = {
+    {19, 0, 1, 79},
+    {1, 13, 2, 22},
+    {1, 35, 2, 22},
+    {1, 57, 2, 22},
     {0, 0, 0, 0},
 };
 const PageFrame frame_i2 = {{0, 0, 0, 0}, dividers_i2};
@@ -1020,239 +1240,281 @@ TextWindow windows_i2[] = {
 
 // ---- M-1 ----
 FieldRecord fields_m1[] = {
-    {0, 0, "Comments On Market Data:", 0x00, 0, 0, 263, 0x06, 1, nullptr},  // M-1-1
-    {0, 0, "Indicated Value By Market Data Approach:..................", 0x05, 0, 0, 13, 0x06, 0, nullptr},  // M-1-2
-    {0, 0, "Economic Market Rent:", 0x05, 0, 0, 5, 0x06, 0, nullptr},  // M-1-3
-    {0, 0, "G.R.M.:", 0x05, 0, 0, 5, 0x06, 0, nullptr},  // M-1-4
-    {0, 0, nullptr, 0x05, 0, 0, 13, 0x06, 0, nullptr},  // M-1-5
-    {0, 0, "Appraisal is made:", 0x02, 0, 0, 1, 0x06, 2, nullptr},  // M-1-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // M-1-7
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // M-1-8
-    {0, 0, "Comments & Conditions Of Appraisal:", 0x00, 0, 0, 261, 0x06, 2, nullptr},  // M-1-9
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // M-1-10
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // M-1-11
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // M-1-12
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // M-1-13
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // M-1-14
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // M-1-15
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // M-1-16
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // M-1-17
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // M-1-18
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // M-1-19
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // M-1-20
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // M-1-21
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // M-1-22
+    {8, 2, "Comments On Market Data:", 0x00, 8, 27, 263, 0x06, 1, nullptr},  // M-1-1
+    {12, 2, "Indicated Value By Market Data Approach:..................", 0x05, 12, 61, 13, 0x06, 0, nullptr},  // M-1-2
+    {13, 2, "Economic Market Rent:", 0x05, 13, 24, 5, 0x06, 0, nullptr},  // M-1-3
+    {13, 38, "G.R.M.:", 0x05, 13, 46, 5, 0x06, 0, nullptr},  // M-1-4
+    {0, 0, nullptr, 0x05, 13, 61, 13, 0x06, 0, nullptr},  // M-1-5
+    {14, 2, "Appraisal is made:", 0x02, 14, 22, 1, 0x06, 2, nullptr},  // M-1-6
+    {0, 0, nullptr, 0x04, 14, 33, 1, 0x06, 0, nullptr},  // M-1-7
+    {0, 0, nullptr, 0x04, 14, 55, 1, 0x06, 0, nullptr},  // M-1-8
+    {16, 2, "Comments & Conditions Of Appraisal:", 0x00, 16, 38, 261, 0x06, 2, nullptr},  // M-1-9
+    {0, 0, nullptr, 0x06, 6, 4, 7, 0x08, 0, nullptr},  // M-1-10
+    {0, 0, nullptr, 0x06, 4, 24, 7, 0x08, 0, nullptr},  // M-1-11
+    {0, 0, nullptr, 0x06, 5, 20, 4, 0x08, 0, nullptr},  // M-1-12
+    {0, 0, nullptr, 0x06, 5, 30, 4, 0x08, 0, nullptr},  // M-1-13
+    {0, 0, nullptr, 0x06, 6, 25, 7, 0x08, 0, nullptr},  // M-1-14
+    {0, 0, nullptr, 0x06, 4, 46, 7, 0x08, 0, nullptr},  // M-1-15
+    {0, 0, nullptr, 0x06, 5, 42, 4, 0x08, 0, nullptr},  // M-1-16
+    {0, 0, nullptr, 0x06, 5, 52, 4, 0x08, 0, nullptr},  // M-1-17
+    {0, 0, nullptr, 0x06, 6, 47, 7, 0x08, 0, nullptr},  // M-1-18
+    {0, 0, nullptr, 0x06, 4, 68, 7, 0x08, 0, nullptr},  // M-1-19
+    {0, 0, nullptr, 0x06, 5, 64, 4, 0x08, 0, nullptr},  // M-1-20
+    {0, 0, nullptr, 0x06, 5, 74, 4, 0x08, 0, nullptr},  // M-1-21
+    {0, 0, nullptr, 0x06, 6, 69, 7, 0x08, 0, nullptr},  // M-1-22
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_m1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 16, "**** MARKET DATA ANALYSIS / INDICATED VALUE ****", 0},
+    {3, 3, "Subject", 1},
+    {5, 2, "Sale Price", 1},
+    {4, 14, "Net Adj.:", 1},
+    {5, 14, "Gross", 1},
+    {5, 24, "%", 1},
+    {5, 26, "Net", 1},
+    {5, 34, "%", 1},
+    {6, 14, "Indicated:", 1},
+    {4, 36, "Net Adj.:", 1},
+    {5, 36, "Gross", 1},
+    {5, 46, "%", 1},
+    {5, 48, "Net", 1},
+    {5, 56, "%", 1},
+    {6, 36, "Indicated:", 1},
+    {4, 58, "Net Adj.:", 1},
+    {5, 58, "Gross", 1},
+    {5, 68, "%", 1},
+    {5, 70, "Net", 1},
+    {5, 78, "%", 1},
+    {6, 58, "Indicated:", 1},
+    {13, 30, "/Mo. x", 1},
+    {13, 52, "= $", 1},
+    {14, 24, "\"As is\"", 1},
+    {14, 35, "Subject to repairs", 1},
+    {14, 57, "Per plans and specs.", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_m1[] = {
+    {7, 0, 1, 79},
+    {15, 0, 1, 79},
+    {2, 13, 2, 6},
+    {2, 35, 2, 6},
+    {2, 57, 2, 6},
     {0, 0, 0, 0},
 };
-const PageFrame frame_m1 = {{0, 0, 0, 0}, dividers_m1};
+const PageFrame frame_m1 = {{2, 0, 21, 79}, dividers_m1};
 TextWindow windows_m1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {263, 8, 27, 48, 48, 9, 3, 215, 72},
+    {261, 16, 38, 37, 37, 17, 3, 224, 72},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- O-1 ----
 FieldRecord fields_o1[] = {
-    {0, 0, "Final Reconciliation:", 0x00, 0, 0, 271, 0x06, 1, nullptr},  // O-1-1
-    {0, 0, "Construction Warranty:", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // O-1-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // O-1-3
-    {0, 0, "Warranty Name:", 0x00, 0, 0, 26, 0x06, 0, nullptr},  // O-1-4
-    {0, 0, "Coverage Expires:", 0x00, 0, 0, 13, 0x06, 0, nullptr},  // O-1-5
-    {0, 0, "FHLMC Form 439/FNMA Form 1004B", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // O-1-6
-    {0, 0, "Filed with client:", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // O-1-7
-    {0, 0, "Filed with client:", 0x00, 0, 0, 3, 0x06, 0, nullptr},  // O-1-8
-    {0, 0, "Attached", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // O-1-9
-    {0, 0, "Estimated value as of:", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // O-1-10
-    {0, 0, "Estimated value as of:", 0x00, 0, 0, 3, 0x06, 0, nullptr},  // O-1-11
-    {0, 0, "to be", 0x05, 0, 0, 15, 0x06, 0, nullptr},  // O-1-12
+    {3, 2, "Final Reconciliation:", 0x00, 3, 24, 271, 0x06, 1, nullptr},  // O-1-1
+    {8, 2, "Construction Warranty:", 0x02, 8, 26, 1, 0x06, 1, nullptr},  // O-1-2
+    {0, 0, nullptr, 0x04, 8, 33, 1, 0x06, 0, nullptr},  // O-1-3
+    {9, 2, "Warranty Name:", 0x00, 9, 17, 26, 0x06, 0, nullptr},  // O-1-4
+    {9, 46, "Coverage Expires:", 0x00, 9, 64, 13, 0x06, 0, nullptr},  // O-1-5
+    {11, 4, "FHLMC Form 439/FNMA Form 1004B", 0x01, 11, 2, 1, 0x06, 0, nullptr},  // O-1-6
+    {12, 4, "Filed with client:", 0x00, 12, 23, 24, 0x06, 0, nullptr},  // O-1-7
+    {12, 4, "Filed with client:", 0x00, 12, 49, 3, 0x06, 0, nullptr},  // O-1-8
+    {12, 57, "Attached", 0x01, 12, 55, 1, 0x06, 0, nullptr},  // O-1-9
+    {14, 2, "Estimated value as of:", 0x00, 14, 25, 24, 0x06, 0, nullptr},  // O-1-10
+    {14, 2, "Estimated value as of:", 0x00, 14, 50, 3, 0x06, 0, nullptr},  // O-1-11
+    {14, 55, "to be", 0x05, 14, 63, 15, 0x06, 0, nullptr},  // O-1-12
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_o1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 28, "**** RECONCILIATION ****", 0},
+    {14, 61, "$", 1},
+    {8, 28, "Yes", 1},
+    {8, 35, "No", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_o1[] = {
+    {7, 0, 1, 79},
+    {10, 0, 1, 79},
+    {13, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_o1 = {{0, 0, 0, 0}, dividers_o1};
+const PageFrame frame_o1 = {{2, 0, 15, 79}, dividers_o1};
 TextWindow windows_o1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {271, 3, 24, 55, 55, 4, 3, 216, 72},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- O-2 ----
 FieldRecord fields_o2[] = {
-    {0, 0, "Appraiser(s):", 0x00, 0, 0, 36, 0x06, 0, nullptr},  // O-2-1
-    {0, 0, "Certification:", 0x00, 0, 0, 80, 0x06, 1, nullptr},  // O-2-2
-    {0, 0, "Review Appraiser:", 0x00, 0, 0, 34, 0x06, 0, nullptr},  // O-2-3
-    {0, 0, "Certification:", 0x00, 0, 0, 80, 0x06, 2, nullptr},  // O-2-4
-    {0, 0, "Date Report Signed:", 0x00, 0, 0, 19, 0x06, 0, nullptr},  // O-2-5
-    {0, 0, "Date Report Signed:", 0x00, 0, 0, 4, 0x06, 0, nullptr},  // O-2-6
-    {0, 0, "Physically Inspect Property", 0x02, 0, 0, 1, 0x06, 1, nullptr},  // O-2-7
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // O-2-8
-    {0, 0, "Completed:", 0x00, 0, 0, 8, 0x06, 0, nullptr},  // O-2-9
-    {0, 0, "Reviewed:", 0x00, 0, 0, 8, 0x06, 0, nullptr},  // O-2-10
-    {0, 0, "User:", 0x00, 0, 0, 8, 0x06, 0, nullptr},  // O-2-11
+    {3, 2, "Appraiser(s):", 0x00, 3, 16, 36, 0x06, 0, nullptr},  // O-2-1
+    {4, 2, "Certification:", 0x00, 4, 17, 80, 0x06, 1, nullptr},  // O-2-2
+    {6, 2, "Review Appraiser:", 0x00, 6, 20, 34, 0x06, 0, nullptr},  // O-2-3
+    {7, 2, "Certification:", 0x00, 7, 17, 80, 0x06, 2, nullptr},  // O-2-4
+    {9, 2, "Date Report Signed:", 0x00, 9, 22, 19, 0x06, 0, nullptr},  // O-2-5
+    {9, 2, "Date Report Signed:", 0x00, 9, 42, 4, 0x06, 0, nullptr},  // O-2-6
+    {10, 20, "Physically Inspect Property", 0x02, 10, 2, 1, 0x06, 1, nullptr},  // O-2-7
+    {0, 0, nullptr, 0x04, 10, 9, 1, 0x06, 0, nullptr},  // O-2-8
+    {12, 2, "Completed:", 0x00, 12, 13, 8, 0x06, 0, nullptr},  // O-2-9
+    {12, 24, "Reviewed:", 0x00, 12, 34, 8, 0x06, 0, nullptr},  // O-2-10
+    {12, 45, "User:", 0x00, 12, 51, 8, 0x06, 0, nullptr},  // O-2-11
     {0, 0, nullptr, 0x0B, 0, 0, 18, 0x06, 0, nullptr},  // O-2-12
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_o2[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 28, "**** RECONCILIATION ****", 0},
+    {10, 4, "Did", 1},
+    {10, 11, "Did Not", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_o2[] = {
+    {11, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_o2 = {{0, 0, 0, 0}, dividers_o2};
+const PageFrame frame_o2 = {{2, 0, 13, 79}, dividers_o2};
 TextWindow windows_o2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {80, 4, 17, 58, 58, 5, 17, 22, 58},
+    {80, 7, 17, 58, 58, 8, 17, 22, 58},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- N-1 ----
 FieldRecord fields_n1[] = {
-    {0, 0, "1", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-1
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-2
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-3
-    {0, 0, "2", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-4
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-5
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-6
-    {0, 0, "3", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-7
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-8
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-9
-    {0, 0, "4", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-10
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-11
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-12
-    {0, 0, "5", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-13
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-14
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-15
-    {0, 0, "6", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-16
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-17
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-18
-    {0, 0, "7", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-19
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-20
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-21
-    {0, 0, "8", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-22
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-23
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-24
-    {0, 0, "9", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-25
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-26
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-27
-    {0, 0, "10", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-28
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-29
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-30
-    {0, 0, "11", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-31
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-32
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-33
-    {0, 0, "12", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-34
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-35
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-36
-    {0, 0, "13", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-37
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-38
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-39
-    {0, 0, "14", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-40
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-41
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-42
-    {0, 0, "15", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-43
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-44
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-45
-    {0, 0, "16", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-46
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-47
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-48
-    {0, 0, "17", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-49
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-50
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-51
-    {0, 0, "18", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-52
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-53
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-54
-    {0, 0, "19", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-55
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-56
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-57
-    {0, 0, "20", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-58
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-59
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-60
-    {0, 0, "21", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-61
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-62
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-63
-    {0, 0, "22", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-64
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-65
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-66
-    {0, 0, "23", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-67
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-68
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-69
-    {0, 0, "24", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-70
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-71
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-72
-    {0, 0, "25", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-73
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-74
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-75
-    {0, 0, "26", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-76
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-77
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-78
-    {0, 0, "27", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-79
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-80
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-81
-    {0, 0, "28", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-82
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-83
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-84
-    {0, 0, "29", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-85
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-86
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-87
-    {0, 0, "30", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-88
-    {0, 0, "x", 0x00, 0, 0, 7, 0x26, 0, nullptr},  // N-1-89
-    {0, 0, ":", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // N-1-90
-    {0, 0, "F-First:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // N-1-91
-    {0, 0, "S-Second:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // N-1-92
-    {0, 0, "O-Other:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // N-1-93
-    {0, 0, "B-Basement:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // N-1-94
-    {0, 0, "G-Garage:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // N-1-95
-    {0, 0, nullptr, 0x07, 0, 0, 1, 0x08, 0, nullptr},  // N-1-96
-    {0, 0, nullptr, 0x07, 0, 0, 1, 0x08, 0, nullptr},  // N-1-97
-    {0, 0, nullptr, 0x07, 0, 0, 1, 0x08, 0, nullptr},  // N-1-98
-    {0, 0, nullptr, 0x07, 0, 0, 1, 0x08, 0, nullptr},  // N-1-99
-    {0, 0, nullptr, 0x07, 0, 0, 1, 0x08, 0, nullptr},  // N-1-100
-    {0, 0, "GLA:", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // N-1-101
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-102
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-103
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-104
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-105
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-106
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-107
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-108
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-109
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-110
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-111
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-112
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-113
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-114
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-115
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-116
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-117
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-118
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-119
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-120
-    {0, 0, nullptr, 0x07, 0, 0, 9, 0x08, 0, nullptr},  // N-1-121
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-122
-    {0, 0, nullptr, 0x06, 0, 0, 9, 0x08, 0, nullptr},  // N-1-123
+    {2, 3, "1", 0x00, 2, 5, 7, 0x26, 0, nullptr},  // N-1-1
+    {2, 13, "x", 0x00, 2, 15, 7, 0x26, 0, nullptr},  // N-1-2
+    {2, 23, ":", 0x00, 2, 25, 14, 0x06, 0, nullptr},  // N-1-3
+    {3, 3, "2", 0x00, 3, 5, 7, 0x26, 0, nullptr},  // N-1-4
+    {3, 13, "x", 0x00, 3, 15, 7, 0x26, 0, nullptr},  // N-1-5
+    {3, 23, ":", 0x00, 3, 25, 14, 0x06, 0, nullptr},  // N-1-6
+    {4, 3, "3", 0x00, 4, 5, 7, 0x26, 0, nullptr},  // N-1-7
+    {4, 13, "x", 0x00, 4, 15, 7, 0x26, 0, nullptr},  // N-1-8
+    {4, 23, ":", 0x00, 4, 25, 14, 0x06, 0, nullptr},  // N-1-9
+    {5, 3, "4", 0x00, 5, 5, 7, 0x26, 0, nullptr},  // N-1-10
+    {5, 13, "x", 0x00, 5, 15, 7, 0x26, 0, nullptr},  // N-1-11
+    {5, 23, ":", 0x00, 5, 25, 14, 0x06, 0, nullptr},  // N-1-12
+    {6, 3, "5", 0x00, 6, 5, 7, 0x26, 0, nullptr},  // N-1-13
+    {6, 13, "x", 0x00, 6, 15, 7, 0x26, 0, nullptr},  // N-1-14
+    {6, 23, ":", 0x00, 6, 25, 14, 0x06, 0, nullptr},  // N-1-15
+    {7, 3, "6", 0x00, 7, 5, 7, 0x26, 0, nullptr},  // N-1-16
+    {7, 13, "x", 0x00, 7, 15, 7, 0x26, 0, nullptr},  // N-1-17
+    {7, 23, ":", 0x00, 7, 25, 14, 0x06, 0, nullptr},  // N-1-18
+    {8, 3, "7", 0x00, 8, 5, 7, 0x26, 0, nullptr},  // N-1-19
+    {8, 13, "x", 0x00, 8, 15, 7, 0x26, 0, nullptr},  // N-1-20
+    {8, 23, ":", 0x00, 8, 25, 14, 0x06, 0, nullptr},  // N-1-21
+    {9, 3, "8", 0x00, 9, 5, 7, 0x26, 0, nullptr},  // N-1-22
+    {9, 13, "x", 0x00, 9, 15, 7, 0x26, 0, nullptr},  // N-1-23
+    {9, 23, ":", 0x00, 9, 25, 14, 0x06, 0, nullptr},  // N-1-24
+    {10, 3, "9", 0x00, 10, 5, 7, 0x26, 0, nullptr},  // N-1-25
+    {10, 13, "x", 0x00, 10, 15, 7, 0x26, 0, nullptr},  // N-1-26
+    {10, 23, ":", 0x00, 10, 25, 14, 0x06, 0, nullptr},  // N-1-27
+    {11, 2, "10", 0x00, 11, 5, 7, 0x26, 0, nullptr},  // N-1-28
+    {11, 13, "x", 0x00, 11, 15, 7, 0x26, 0, nullptr},  // N-1-29
+    {11, 23, ":", 0x00, 11, 25, 14, 0x06, 0, nullptr},  // N-1-30
+    {12, 2, "11", 0x00, 12, 5, 7, 0x26, 0, nullptr},  // N-1-31
+    {12, 13, "x", 0x00, 12, 15, 7, 0x26, 0, nullptr},  // N-1-32
+    {12, 23, ":", 0x00, 12, 25, 14, 0x06, 0, nullptr},  // N-1-33
+    {13, 2, "12", 0x00, 13, 5, 7, 0x26, 0, nullptr},  // N-1-34
+    {13, 13, "x", 0x00, 13, 15, 7, 0x26, 0, nullptr},  // N-1-35
+    {13, 23, ":", 0x00, 13, 25, 14, 0x06, 0, nullptr},  // N-1-36
+    {14, 2, "13", 0x00, 14, 5, 7, 0x26, 0, nullptr},  // N-1-37
+    {14, 13, "x", 0x00, 14, 15, 7, 0x26, 0, nullptr},  // N-1-38
+    {14, 23, ":", 0x00, 14, 25, 14, 0x06, 0, nullptr},  // N-1-39
+    {15, 2, "14", 0x00, 15, 5, 7, 0x26, 0, nullptr},  // N-1-40
+    {15, 13, "x", 0x00, 15, 15, 7, 0x26, 0, nullptr},  // N-1-41
+    {15, 23, ":", 0x00, 15, 25, 14, 0x06, 0, nullptr},  // N-1-42
+    {16, 2, "15", 0x00, 16, 5, 7, 0x26, 0, nullptr},  // N-1-43
+    {16, 13, "x", 0x00, 16, 15, 7, 0x26, 0, nullptr},  // N-1-44
+    {16, 23, ":", 0x00, 16, 25, 14, 0x06, 0, nullptr},  // N-1-45
+    {2, 42, "16", 0x00, 2, 45, 7, 0x26, 0, nullptr},  // N-1-46
+    {2, 53, "x", 0x00, 2, 55, 7, 0x26, 0, nullptr},  // N-1-47
+    {2, 63, ":", 0x00, 2, 65, 14, 0x06, 0, nullptr},  // N-1-48
+    {3, 42, "17", 0x00, 3, 45, 7, 0x26, 0, nullptr},  // N-1-49
+    {3, 53, "x", 0x00, 3, 55, 7, 0x26, 0, nullptr},  // N-1-50
+    {3, 63, ":", 0x00, 3, 65, 14, 0x06, 0, nullptr},  // N-1-51
+    {4, 42, "18", 0x00, 4, 45, 7, 0x26, 0, nullptr},  // N-1-52
+    {4, 53, "x", 0x00, 4, 55, 7, 0x26, 0, nullptr},  // N-1-53
+    {4, 63, ":", 0x00, 4, 65, 14, 0x06, 0, nullptr},  // N-1-54
+    {5, 42, "19", 0x00, 5, 45, 7, 0x26, 0, nullptr},  // N-1-55
+    {5, 53, "x", 0x00, 5, 55, 7, 0x26, 0, nullptr},  // N-1-56
+    {5, 63, ":", 0x00, 5, 65, 14, 0x06, 0, nullptr},  // N-1-57
+    {6, 42, "20", 0x00, 6, 45, 7, 0x26, 0, nullptr},  // N-1-58
+    {6, 53, "x", 0x00, 6, 55, 7, 0x26, 0, nullptr},  // N-1-59
+    {6, 63, ":", 0x00, 6, 65, 14, 0x06, 0, nullptr},  // N-1-60
+    {7, 42, "21", 0x00, 7, 45, 7, 0x26, 0, nullptr},  // N-1-61
+    {7, 53, "x", 0x00, 7, 55, 7, 0x26, 0, nullptr},  // N-1-62
+    {7, 63, ":", 0x00, 7, 65, 14, 0x06, 0, nullptr},  // N-1-63
+    {8, 42, "22", 0x00, 8, 45, 7, 0x26, 0, nullptr},  // N-1-64
+    {8, 53, "x", 0x00, 8, 55, 7, 0x26, 0, nullptr},  // N-1-65
+    {8, 63, ":", 0x00, 8, 65, 14, 0x06, 0, nullptr},  // N-1-66
+    {9, 42, "23", 0x00, 9, 45, 7, 0x26, 0, nullptr},  // N-1-67
+    {9, 53, "x", 0x00, 9, 55, 7, 0x26, 0, nullptr},  // N-1-68
+    {9, 63, ":", 0x00, 9, 65, 14, 0x06, 0, nullptr},  // N-1-69
+    {10, 42, "24", 0x00, 10, 45, 7, 0x26, 0, nullptr},  // N-1-70
+    {10, 53, "x", 0x00, 10, 55, 7, 0x26, 0, nullptr},  // N-1-71
+    {10, 63, ":", 0x00, 10, 65, 14, 0x06, 0, nullptr},  // N-1-72
+    {11, 42, "25", 0x00, 11, 45, 7, 0x26, 0, nullptr},  // N-1-73
+    {11, 53, "x", 0x00, 11, 55, 7, 0x26, 0, nullptr},  // N-1-74
+    {11, 63, ":", 0x00, 11, 65, 14, 0x06, 0, nullptr},  // N-1-75
+    {12, 42, "26", 0x00, 12, 45, 7, 0x26, 0, nullptr},  // N-1-76
+    {12, 53, "x", 0x00, 12, 55, 7, 0x26, 0, nullptr},  // N-1-77
+    {12, 63, ":", 0x00, 12, 65, 14, 0x06, 0, nullptr},  // N-1-78
+    {13, 42, "27", 0x00, 13, 45, 7, 0x26, 0, nullptr},  // N-1-79
+    {13, 53, "x", 0x00, 13, 55, 7, 0x26, 0, nullptr},  // N-1-80
+    {13, 63, ":", 0x00, 13, 65, 14, 0x06, 0, nullptr},  // N-1-81
+    {14, 42, "28", 0x00, 14, 45, 7, 0x26, 0, nullptr},  // N-1-82
+    {14, 53, "x", 0x00, 14, 55, 7, 0x26, 0, nullptr},  // N-1-83
+    {14, 63, ":", 0x00, 14, 65, 14, 0x06, 0, nullptr},  // N-1-84
+    {15, 42, "29", 0x00, 15, 45, 7, 0x26, 0, nullptr},  // N-1-85
+    {15, 53, "x", 0x00, 15, 55, 7, 0x26, 0, nullptr},  // N-1-86
+    {15, 63, ":", 0x00, 15, 65, 14, 0x06, 0, nullptr},  // N-1-87
+    {16, 42, "30", 0x00, 16, 45, 7, 0x26, 0, nullptr},  // N-1-88
+    {16, 53, "x", 0x00, 16, 55, 7, 0x26, 0, nullptr},  // N-1-89
+    {16, 63, ":", 0x00, 16, 65, 14, 0x06, 0, nullptr},  // N-1-90
+    {17, 10, "F-First:", 0x01, 18, 10, 1, 0x06, 0, nullptr},  // N-1-91
+    {17, 22, "S-Second:", 0x01, 18, 22, 1, 0x06, 0, nullptr},  // N-1-92
+    {17, 34, "O-Other:", 0x01, 18, 34, 1, 0x06, 0, nullptr},  // N-1-93
+    {17, 46, "B-Basement:", 0x01, 18, 46, 1, 0x06, 0, nullptr},  // N-1-94
+    {17, 58, "G-Garage:", 0x01, 18, 58, 1, 0x06, 0, nullptr},  // N-1-95
+    {0, 0, nullptr, 0x07, 18, 12, 1, 0x08, 0, nullptr},  // N-1-96
+    {0, 0, nullptr, 0x07, 18, 24, 1, 0x08, 0, nullptr},  // N-1-97
+    {0, 0, nullptr, 0x07, 18, 36, 1, 0x08, 0, nullptr},  // N-1-98
+    {0, 0, nullptr, 0x07, 18, 48, 1, 0x08, 0, nullptr},  // N-1-99
+    {0, 0, nullptr, 0x07, 18, 60, 1, 0x08, 0, nullptr},  // N-1-100
+    {17, 70, "GLA:", 0x01, 18, 70, 1, 0x06, 0, nullptr},  // N-1-101
+    {0, 0, nullptr, 0x06, 19, 10, 9, 0x08, 0, nullptr},  // N-1-102
+    {0, 0, nullptr, 0x06, 20, 10, 9, 0x08, 0, nullptr},  // N-1-103
+    {0, 0, nullptr, 0x06, 19, 22, 9, 0x08, 0, nullptr},  // N-1-104
+    {0, 0, nullptr, 0x06, 20, 22, 9, 0x08, 0, nullptr},  // N-1-105
+    {0, 0, nullptr, 0x06, 19, 34, 9, 0x08, 0, nullptr},  // N-1-106
+    {0, 0, nullptr, 0x06, 20, 34, 9, 0x08, 0, nullptr},  // N-1-107
+    {0, 0, nullptr, 0x06, 19, 46, 9, 0x08, 0, nullptr},  // N-1-108
+    {0, 0, nullptr, 0x06, 20, 46, 9, 0x08, 0, nullptr},  // N-1-109
+    {0, 0, nullptr, 0x06, 19, 58, 9, 0x08, 0, nullptr},  // N-1-110
+    {0, 0, nullptr, 0x06, 20, 58, 9, 0x08, 0, nullptr},  // N-1-111
+    {0, 0, nullptr, 0x07, 21, 10, 9, 0x08, 0, nullptr},  // N-1-112
+    {0, 0, nullptr, 0x07, 22, 10, 9, 0x08, 0, nullptr},  // N-1-113
+    {0, 0, nullptr, 0x07, 21, 22, 9, 0x08, 0, nullptr},  // N-1-114
+    {0, 0, nullptr, 0x07, 22, 22, 9, 0x08, 0, nullptr},  // N-1-115
+    {0, 0, nullptr, 0x07, 21, 34, 9, 0x08, 0, nullptr},  // N-1-116
+    {0, 0, nullptr, 0x07, 22, 34, 9, 0x08, 0, nullptr},  // N-1-117
+    {0, 0, nullptr, 0x07, 21, 46, 9, 0x08, 0, nullptr},  // N-1-118
+    {0, 0, nullptr, 0x07, 22, 46, 9, 0x08, 0, nullptr},  // N-1-119
+    {0, 0, nullptr, 0x07, 21, 58, 9, 0x08, 0, nullptr},  // N-1-120
+    {0, 0, nullptr, 0x07, 22, 58, 9, 0x08, 0, nullptr},  // N-1-121
+    {0, 0, nullptr, 0x06, 19, 70, 9, 0x08, 0, nullptr},  // N-1-122
+    {0, 0, nullptr, 0x06, 20, 70, 9, 0x08, 0, nullptr},  // N-1-123
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_n1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 28, "**** DIMENSION LIST ****", 0},
+    {18, 0, "Print:", 1},
+    {19, 0, "SubTotal", 1},
+    {20, 0, "Total", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_n1[] = {
@@ -1266,32 +1528,32 @@ TextWindow windows_n1[] = {
 
 // ---- P-1 ----
 FieldRecord fields_p1[] = {
-    {0, 0, "Invoice Date:", 0x00, 0, 0, 18, 0x06, 0, nullptr},  // P-1-1
-    {0, 0, "Invoice #:", 0x00, 0, 0, 12, 0x06, 0, nullptr},  // P-1-2
-    {0, 0, "Order Date:", 0x00, 0, 0, 18, 0x06, 0, nullptr},  // P-1-3
-    {0, 0, "Client Reference or Case Number:", 0x00, 0, 0, 25, 0x06, 0, nullptr},  // P-1-4
-    {0, 0, "Client Purchase Order Number:", 0x00, 0, 0, 25, 0x06, 0, nullptr},  // P-1-5
-    {0, 0, "Report Desc.:", 0x00, 0, 0, 44, 0x06, 0, nullptr},  // P-1-6
-    {0, 0, "Detail item description", 0x00, 0, 0, 45, 0x06, 0, nullptr},  // P-1-7
-    {0, 0, "Amount", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-8
-    {0, 0, "Detail item description", 0x00, 0, 0, 45, 0x06, 0, nullptr},  // P-1-9
-    {0, 0, "Amount", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-10
-    {0, 0, "Detail item description", 0x00, 0, 0, 45, 0x06, 0, nullptr},  // P-1-11
-    {0, 0, "Amount", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-12
-    {0, 0, "Detail item description", 0x00, 0, 0, 45, 0x06, 0, nullptr},  // P-1-13
-    {0, 0, "Amount", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-14
-    {0, 0, "Detail item description", 0x00, 0, 0, 45, 0x06, 0, nullptr},  // P-1-15
-    {0, 0, "Amount", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-16
-    {0, 0, "Invoice Total:", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-17
-    {0, 0, "Tax @", 0x00, 0, 0, 5, 0x36, 0, nullptr},  // P-1-18
-    {0, 0, "Tax @", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-19
-    {0, 0, "Less Amount Paid:", 0x05, 0, 0, 10, 0x26, 0, nullptr},  // P-1-20
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // P-1-21
-    {0, 0, "Federal ID:", 0x00, 0, 0, 20, 0x06, 0, nullptr},  // P-1-22
-    {0, 0, "Terms:", 0x00, 0, 0, 64, 0x06, 0, nullptr},  // P-1-23
-    {0, 0, "Remark 1:", 0x00, 0, 0, 64, 0x06, 0, nullptr},  // P-1-24
-    {0, 0, "Remark 2:", 0x00, 0, 0, 64, 0x06, 0, nullptr},  // P-1-25
-    {0, 0, "Borrower:", 0x00, 0, 0, 64, 0x06, 0, nullptr},  // P-1-26
+    {3, 2, "Invoice Date:", 0x00, 3, 16, 18, 0x06, 0, nullptr},  // P-1-1
+    {3, 40, "Invoice #:", 0x00, 3, 51, 12, 0x06, 0, nullptr},  // P-1-2
+    {4, 2, "Order Date:", 0x00, 4, 16, 18, 0x06, 0, nullptr},  // P-1-3
+    {5, 2, "Client Reference or Case Number:", 0x00, 5, 35, 25, 0x06, 0, nullptr},  // P-1-4
+    {6, 2, "Client Purchase Order Number:", 0x00, 6, 35, 25, 0x06, 0, nullptr},  // P-1-5
+    {7, 2, "Report Desc.:", 0x00, 7, 16, 44, 0x06, 0, nullptr},  // P-1-6
+    {8, 4, "Detail item description", 0x00, 9, 4, 45, 0x06, 0, nullptr},  // P-1-7
+    {8, 64, "Amount", 0x05, 9, 60, 10, 0x26, 0, nullptr},  // P-1-8
+    {8, 4, "Detail item description", 0x00, 10, 4, 45, 0x06, 0, nullptr},  // P-1-9
+    {8, 64, "Amount", 0x05, 10, 60, 10, 0x26, 0, nullptr},  // P-1-10
+    {8, 4, "Detail item description", 0x00, 11, 4, 45, 0x06, 0, nullptr},  // P-1-11
+    {8, 64, "Amount", 0x05, 11, 60, 10, 0x26, 0, nullptr},  // P-1-12
+    {8, 4, "Detail item description", 0x00, 12, 4, 45, 0x06, 0, nullptr},  // P-1-13
+    {8, 64, "Amount", 0x05, 12, 60, 10, 0x26, 0, nullptr},  // P-1-14
+    {8, 4, "Detail item description", 0x00, 13, 4, 45, 0x06, 0, nullptr},  // P-1-15
+    {8, 64, "Amount", 0x05, 13, 60, 10, 0x26, 0, nullptr},  // P-1-16
+    {14, 44, "Invoice Total:", 0x05, 14, 60, 10, 0x26, 0, nullptr},  // P-1-17
+    {15, 44, "Tax @", 0x00, 15, 50, 5, 0x36, 0, nullptr},  // P-1-18
+    {15, 44, "Tax @", 0x05, 15, 60, 10, 0x26, 0, nullptr},  // P-1-19
+    {16, 41, "Less Amount Paid:", 0x05, 16, 60, 10, 0x26, 0, nullptr},  // P-1-20
+    {0, 0, nullptr, 0x06, 17, 60, 10, 0x28, 0, nullptr},  // P-1-21
+    {4, 40, "Federal ID:", 0x00, 4, 52, 20, 0x06, 0, nullptr},  // P-1-22
+    {18, 2, "Terms:", 0x00, 18, 14, 64, 0x06, 0, nullptr},  // P-1-23
+    {19, 2, "Remark 1:", 0x00, 19, 14, 64, 0x06, 0, nullptr},  // P-1-24
+    {20, 2, "Remark 2:", 0x00, 20, 14, 64, 0x06, 0, nullptr},  // P-1-25
+    {21, 2, "Borrower:", 0x00, 21, 14, 64, 0x06, 0, nullptr},  // P-1-26
     {0, 0, nullptr, 0x0B, 0, 0, 80, 0x06, 0, nullptr},  // P-1-27
     {0, 0, nullptr, 0x0B, 0, 0, 80, 0x06, 0, nullptr},  // P-1-28
     {0, 0, nullptr, 0x0B, 0, 0, 80, 0x06, 0, nullptr},  // P-1-29
@@ -1306,12 +1568,14 @@ FieldRecord fields_p1[] = {
 FixedText texts_p1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 32, "*** Invoice ***", 0},
+    {15, 55, "%", 1},
+    {17, 46, "Balance Due:", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_p1[] = {
     {0, 0, 0, 0},
 };
-const PageFrame frame_p1 = {{0, 0, 0, 0}, dividers_p1};
+const PageFrame frame_p1 = {{2, 0, 22, 79}, dividers_p1};
 TextWindow windows_p1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -1319,23 +1583,23 @@ TextWindow windows_p1[] = {
 
 // ---- Q-1 ----
 FieldRecord fields_q1[] = {
-    {0, 0, "Date:", 0x00, 0, 0, 18, 0x06, 0, nullptr},  // Q-1-1
-    {0, 0, "Attention:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-2
-    {0, 0, "Client Name:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-3
-    {0, 0, "Client Addr:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-4
-    {0, 0, "Client Add2:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-5
-    {0, 0, "Client CSZ:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-6
-    {0, 0, "Salutation:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-7
-    {0, 0, "Closing:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-8
-    {0, 0, "Signature:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-9
-    {0, 0, "Initials:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-10
-    {0, 0, "Property Description (type):", 0x00, 0, 0, 46, 0x06, 0, nullptr},  // Q-1-11
-    {0, 0, "Firm Name:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-12
-    {0, 0, "Firm Type:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-13
-    {0, 0, "Firm Addr:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-14
-    {0, 0, "Firm Add2:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-15
-    {0, 0, "Firm CSZ:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-16
-    {0, 0, "Firm Phone:", 0x00, 0, 0, 62, 0x06, 0, nullptr},  // Q-1-17
+    {3, 2, "Date:", 0x00, 3, 16, 18, 0x06, 0, nullptr},  // Q-1-1
+    {4, 2, "Attention:", 0x00, 4, 16, 62, 0x06, 0, nullptr},  // Q-1-2
+    {5, 2, "Client Name:", 0x00, 5, 16, 62, 0x06, 0, nullptr},  // Q-1-3
+    {6, 2, "Client Addr:", 0x00, 6, 16, 62, 0x06, 0, nullptr},  // Q-1-4
+    {7, 2, "Client Add2:", 0x00, 7, 16, 62, 0x06, 0, nullptr},  // Q-1-5
+    {8, 2, "Client CSZ:", 0x00, 8, 16, 62, 0x06, 0, nullptr},  // Q-1-6
+    {10, 2, "Salutation:", 0x00, 10, 16, 62, 0x06, 0, nullptr},  // Q-1-7
+    {11, 2, "Closing:", 0x00, 11, 16, 62, 0x06, 0, nullptr},  // Q-1-8
+    {12, 2, "Signature:", 0x00, 12, 16, 62, 0x06, 0, nullptr},  // Q-1-9
+    {13, 2, "Initials:", 0x00, 13, 16, 62, 0x06, 0, nullptr},  // Q-1-10
+    {14, 2, "Property Description (type):", 0x00, 14, 31, 46, 0x06, 0, nullptr},  // Q-1-11
+    {16, 2, "Firm Name:", 0x00, 16, 16, 62, 0x06, 0, nullptr},  // Q-1-12
+    {17, 2, "Firm Type:", 0x00, 17, 16, 62, 0x06, 0, nullptr},  // Q-1-13
+    {18, 2, "Firm Addr:", 0x00, 18, 16, 62, 0x06, 0, nullptr},  // Q-1-14
+    {19, 2, "Firm Add2:", 0x00, 19, 16, 62, 0x06, 0, nullptr},  // Q-1-15
+    {20, 2, "Firm CSZ:", 0x00, 20, 16, 62, 0x06, 0, nullptr},  // Q-1-16
+    {21, 2, "Firm Phone:", 0x00, 21, 16, 62, 0x06, 0, nullptr},  // Q-1-17
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_q1[] = {
@@ -1344,9 +1608,11 @@ FixedText texts_q1[] = {
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_q1[] = {
+    {9, 0, 1, 79},
+    {15, 0, 1, 79},
     {0, 0, 0, 0},
 };
-const PageFrame frame_q1 = {{0, 0, 0, 0}, dividers_q1};
+const PageFrame frame_q1 = {{2, 0, 22, 79}, dividers_q1};
 TextWindow windows_q1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -1354,137 +1620,167 @@ TextWindow windows_q1[] = {
 
 // ---- R-1 ----
 FieldRecord fields_r1[] = {
-    {23, 28, "*** Address-Unit No. ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-1
-    {23, 30, "*** Project Name ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-2
-    {23, 30, "*** Sales Price ***", 0x06, 0, 0, 12, 0x08, 0, nullptr},  // R-1-3
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // R-1-4
-    {23, 30, "*** Data Source ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-5
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-6
-    {23, 32, "*** Location ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-7
-    {23, 31, "*** Site/View ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-8
-    {23, 27, "*** Design and Appeal ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-9
-    {23, 24, "*** Quality of Construction ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-10
-    {23, 34, "*** Age ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-11
-    {23, 31, "*** Condition ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-12
-    {23, 24, "*** Living Area Total Rooms ***", 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-1-13
-    {23, 26, "*** Living Area Bedrooms ***", 0x06, 0, 0, 3, 0x08, 0, nullptr},  // R-1-14
-    {23, 27, "*** Living Area Baths ***", 0x07, 0, 0, 4, 0x08, 0, nullptr},  // R-1-15
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-16
+    {23, 28, "*** Address-Unit No. ***", 0x07, 2, 0, 13, 0x08, 0, nullptr},  // R-1-1
+    {23, 30, "*** Project Name ***", 0x07, 3, 0, 13, 0x08, 0, nullptr},  // R-1-2
+    {23, 30, "*** Sales Price ***", 0x06, 5, 0, 12, 0x08, 0, nullptr},  // R-1-3
+    {0, 0, nullptr, 0x06, 6, 0, 10, 0x28, 0, nullptr},  // R-1-4
+    {23, 30, "*** Data Source ***", 0x07, 7, 0, 13, 0x08, 0, nullptr},  // R-1-5
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x07, 8, 0, 13, 0x08, 0, nullptr},  // R-1-6
+    {23, 32, "*** Location ***", 0x07, 9, 0, 13, 0x08, 0, nullptr},  // R-1-7
+    {23, 31, "*** Site/View ***", 0x07, 10, 0, 13, 0x08, 0, nullptr},  // R-1-8
+    {23, 27, "*** Design and Appeal ***", 0x07, 11, 0, 13, 0x08, 0, nullptr},  // R-1-9
+    {23, 24, "*** Quality of Construction ***", 0x07, 12, 0, 13, 0x08, 0, nullptr},  // R-1-10
+    {23, 34, "*** Age ***", 0x07, 13, 0, 13, 0x08, 0, nullptr},  // R-1-11
+    {23, 31, "*** Condition ***", 0x07, 14, 0, 13, 0x08, 0, nullptr},  // R-1-12
+    {23, 24, "*** Living Area Total Rooms ***", 0x06, 15, 0, 4, 0x08, 0, nullptr},  // R-1-13
+    {23, 26, "*** Living Area Bedrooms ***", 0x06, 15, 5, 3, 0x08, 0, nullptr},  // R-1-14
+    {23, 27, "*** Living Area Baths ***", 0x07, 15, 9, 4, 0x08, 0, nullptr},  // R-1-15
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x06, 16, 0, 7, 0x08, 0, nullptr},  // R-1-16
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // R-1-17
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-18
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-1-19
-    {23, 28, "*** Address-Unit No. ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-20
-    {23, 30, "*** Project Name ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-21
-    {23, 26, "*** Proximity to Subject ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-22
-    {23, 30, "*** Sales Price ***", 0x05, 0, 0, 12, 0x06, 0, nullptr},  // R-1-23
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // R-1-24
-    {23, 30, "*** Data Source ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-25
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-26
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-27
-    {23, 32, "*** Location ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-28
-    {23, 32, "*** Location ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-29
-    {23, 31, "*** Site/View ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-30
-    {23, 31, "*** Site/View ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-31
-    {23, 27, "*** Design and Appeal ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-32
-    {23, 27, "*** Design and Appeal ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-33
-    {23, 24, "*** Quality of Construction ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-34
-    {23, 24, "*** Quality of Construction ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-35
-    {23, 34, "*** Age ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-36
-    {23, 34, "*** Age ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-37
-    {23, 31, "*** Condition ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-38
-    {23, 31, "*** Condition ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-39
-    {23, 24, "*** Living Area Total Rooms ***", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // R-1-40
-    {23, 26, "*** Living Area Bedrooms ***", 0x05, 0, 0, 3, 0x06, 0, nullptr},  // R-1-41
-    {23, 27, "*** Living Area Baths ***", 0x0D, 0, 0, 5, 0x26, 0, nullptr},  // R-1-42
-    {23, 27, "*** Living Area Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-43
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 0, 0, 7, 0x06, 0, nullptr},  // R-1-44
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x07, 17, 0, 13, 0x08, 0, nullptr},  // R-1-18
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x07, 18, 0, 13, 0x08, 0, nullptr},  // R-1-19
+    {23, 28, "*** Address-Unit No. ***", 0x00, 2, 14, 21, 0x06, 0, nullptr},  // R-1-20
+    {23, 30, "*** Project Name ***", 0x00, 3, 14, 21, 0x06, 0, nullptr},  // R-1-21
+    {23, 26, "*** Proximity to Subject ***", 0x00, 4, 14, 21, 0x06, 0, nullptr},  // R-1-22
+    {23, 30, "*** Sales Price ***", 0x05, 5, 14, 12, 0x06, 0, nullptr},  // R-1-23
+    {0, 0, nullptr, 0x06, 6, 14, 10, 0x28, 0, nullptr},  // R-1-24
+    {23, 30, "*** Data Source ***", 0x00, 7, 14, 21, 0x06, 0, nullptr},  // R-1-25
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 8, 14, 14, 0x06, 0, nullptr},  // R-1-26
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 8, 29, 6, 0x06, 0, nullptr},  // R-1-27
+    {23, 32, "*** Location ***", 0x00, 9, 14, 14, 0x06, 0, nullptr},  // R-1-28
+    {23, 32, "*** Location ***", 0x19, 9, 29, 6, 0x06, 0, nullptr},  // R-1-29
+    {23, 31, "*** Site/View ***", 0x00, 10, 14, 14, 0x06, 0, nullptr},  // R-1-30
+    {23, 31, "*** Site/View ***", 0x19, 10, 29, 6, 0x06, 0, nullptr},  // R-1-31
+    {23, 27, "*** Design and Appeal ***", 0x00, 11, 14, 14, 0x06, 0, nullptr},  // R-1-32
+    {23, 27, "*** Design and Appeal ***", 0x19, 11, 29, 6, 0x06, 0, nullptr},  // R-1-33
+    {23, 24, "*** Quality of Construction ***", 0x00, 12, 14, 14, 0x06, 0, nullptr},  // R-1-34
+    {23, 24, "*** Quality of Construction ***", 0x19, 12, 29, 6, 0x06, 0, nullptr},  // R-1-35
+    {23, 34, "*** Age ***", 0x00, 13, 14, 14, 0x06, 0, nullptr},  // R-1-36
+    {23, 34, "*** Age ***", 0x19, 13, 29, 6, 0x06, 0, nullptr},  // R-1-37
+    {23, 31, "*** Condition ***", 0x00, 14, 14, 14, 0x06, 0, nullptr},  // R-1-38
+    {23, 31, "*** Condition ***", 0x19, 14, 29, 6, 0x06, 0, nullptr},  // R-1-39
+    {23, 24, "*** Living Area Total Rooms ***", 0x05, 15, 14, 4, 0x06, 0, nullptr},  // R-1-40
+    {23, 26, "*** Living Area Bedrooms ***", 0x05, 15, 19, 3, 0x06, 0, nullptr},  // R-1-41
+    {23, 27, "*** Living Area Baths ***", 0x0D, 15, 23, 5, 0x26, 0, nullptr},  // R-1-42
+    {23, 27, "*** Living Area Rooms ***", 0x19, 15, 29, 6, 0x06, 0, nullptr},  // R-1-43
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 16, 14, 7, 0x06, 0, nullptr},  // R-1-44
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // R-1-45
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 0, 0, 6, 0x06, 0, nullptr},  // R-1-46
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-47
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-48
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-49
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-50
-    {23, 28, "*** Address-Unit No. ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-51
-    {23, 30, "*** Project Name ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-52
-    {23, 26, "*** Proximity to Subject ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-53
-    {23, 30, "*** Sales Price ***", 0x05, 0, 0, 12, 0x06, 0, nullptr},  // R-1-54
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // R-1-55
-    {23, 30, "*** Data Source ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-56
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-57
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-58
-    {23, 32, "*** Location ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-59
-    {23, 32, "*** Location ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-60
-    {23, 31, "*** Site/View ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-61
-    {23, 31, "*** Site/View ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-62
-    {23, 27, "*** Design and Appeal ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-63
-    {23, 27, "*** Design and Appeal ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-64
-    {23, 24, "*** Quality of Construction ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-65
-    {23, 24, "*** Quality of Construction ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-66
-    {23, 34, "*** Age ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-67
-    {23, 34, "*** Age ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-68
-    {23, 31, "*** Condition ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-69
-    {23, 31, "*** Condition ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-70
-    {23, 24, "*** Living Area Total Rooms ***", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // R-1-71
-    {23, 26, "*** Living Area Bedrooms ***", 0x05, 0, 0, 3, 0x06, 0, nullptr},  // R-1-72
-    {23, 27, "*** Living Area Baths ***", 0x0D, 0, 0, 5, 0x26, 0, nullptr},  // R-1-73
-    {23, 27, "*** Living Area Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-74
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 0, 0, 7, 0x06, 0, nullptr},  // R-1-75
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 16, 29, 6, 0x06, 0, nullptr},  // R-1-46
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 17, 14, 14, 0x06, 0, nullptr},  // R-1-47
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 17, 29, 6, 0x06, 0, nullptr},  // R-1-48
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 18, 14, 14, 0x06, 0, nullptr},  // R-1-49
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 18, 29, 6, 0x06, 0, nullptr},  // R-1-50
+    {23, 28, "*** Address-Unit No. ***", 0x00, 2, 36, 21, 0x06, 0, nullptr},  // R-1-51
+    {23, 30, "*** Project Name ***", 0x00, 3, 36, 21, 0x06, 0, nullptr},  // R-1-52
+    {23, 26, "*** Proximity to Subject ***", 0x00, 4, 36, 21, 0x06, 0, nullptr},  // R-1-53
+    {23, 30, "*** Sales Price ***", 0x05, 5, 36, 12, 0x06, 0, nullptr},  // R-1-54
+    {0, 0, nullptr, 0x06, 6, 36, 10, 0x28, 0, nullptr},  // R-1-55
+    {23, 30, "*** Data Source ***", 0x00, 7, 36, 21, 0x06, 0, nullptr},  // R-1-56
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 8, 36, 14, 0x06, 0, nullptr},  // R-1-57
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 8, 51, 6, 0x06, 0, nullptr},  // R-1-58
+    {23, 32, "*** Location ***", 0x00, 9, 36, 14, 0x06, 0, nullptr},  // R-1-59
+    {23, 32, "*** Location ***", 0x19, 9, 51, 6, 0x06, 0, nullptr},  // R-1-60
+    {23, 31, "*** Site/View ***", 0x00, 10, 36, 14, 0x06, 0, nullptr},  // R-1-61
+    {23, 31, "*** Site/View ***", 0x19, 10, 51, 6, 0x06, 0, nullptr},  // R-1-62
+    {23, 27, "*** Design and Appeal ***", 0x00, 11, 36, 14, 0x06, 0, nullptr},  // R-1-63
+    {23, 27, "*** Design and Appeal ***", 0x19, 11, 51, 6, 0x06, 0, nullptr},  // R-1-64
+    {23, 24, "*** Quality of Construction ***", 0x00, 12, 36, 14, 0x06, 0, nullptr},  // R-1-65
+    {23, 24, "*** Quality of Construction ***", 0x19, 12, 51, 6, 0x06, 0, nullptr},  // R-1-66
+    {23, 34, "*** Age ***", 0x00, 13, 36, 14, 0x06, 0, nullptr},  // R-1-67
+    {23, 34, "*** Age ***", 0x19, 13, 51, 6, 0x06, 0, nullptr},  // R-1-68
+    {23, 31, "*** Condition ***", 0x00, 14, 36, 14, 0x06, 0, nullptr},  // R-1-69
+    {23, 31, "*** Condition ***", 0x19, 14, 51, 6, 0x06, 0, nullptr},  // R-1-70
+    {23, 24, "*** Living Area Total Rooms ***", 0x05, 15, 36, 4, 0x06, 0, nullptr},  // R-1-71
+    {23, 26, "*** Living Area Bedrooms ***", 0x05, 15, 41, 3, 0x06, 0, nullptr},  // R-1-72
+    {23, 27, "*** Living Area Baths ***", 0x0D, 15, 45, 5, 0x26, 0, nullptr},  // R-1-73
+    {23, 27, "*** Living Area Rooms ***", 0x19, 15, 51, 6, 0x06, 0, nullptr},  // R-1-74
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 16, 36, 7, 0x06, 0, nullptr},  // R-1-75
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // R-1-76
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 0, 0, 6, 0x06, 0, nullptr},  // R-1-77
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-78
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-79
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-80
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-81
-    {23, 28, "*** Address-Unit No. ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-82
-    {23, 30, "*** Project Name ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-83
-    {23, 26, "*** Proximity to Subject ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-84
-    {23, 30, "*** Sales Price ***", 0x05, 0, 0, 12, 0x06, 0, nullptr},  // R-1-85
-    {0, 0, nullptr, 0x06, 0, 0, 10, 0x28, 0, nullptr},  // R-1-86
-    {23, 30, "*** Data Source ***", 0x00, 0, 0, 21, 0x06, 0, nullptr},  // R-1-87
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-88
-    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-89
-    {23, 32, "*** Location ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-90
-    {23, 32, "*** Location ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-91
-    {23, 31, "*** Site/View ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-92
-    {23, 31, "*** Site/View ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-93
-    {23, 27, "*** Design and Appeal ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-94
-    {23, 27, "*** Design and Appeal ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-95
-    {23, 24, "*** Quality of Construction ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-96
-    {23, 24, "*** Quality of Construction ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-97
-    {23, 34, "*** Age ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-98
-    {23, 34, "*** Age ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-99
-    {23, 31, "*** Condition ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-100
-    {23, 31, "*** Condition ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-101
-    {23, 24, "*** Living Area Total Rooms ***", 0x05, 0, 0, 4, 0x06, 0, nullptr},  // R-1-102
-    {23, 26, "*** Living Area Bedrooms ***", 0x05, 0, 0, 3, 0x06, 0, nullptr},  // R-1-103
-    {23, 27, "*** Living Area Baths ***", 0x0D, 0, 0, 5, 0x26, 0, nullptr},  // R-1-104
-    {23, 27, "*** Living Area Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-105
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 0, 0, 7, 0x06, 0, nullptr},  // R-1-106
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 16, 51, 6, 0x06, 0, nullptr},  // R-1-77
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 17, 36, 14, 0x06, 0, nullptr},  // R-1-78
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 17, 51, 6, 0x06, 0, nullptr},  // R-1-79
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 18, 36, 14, 0x06, 0, nullptr},  // R-1-80
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 18, 51, 6, 0x06, 0, nullptr},  // R-1-81
+    {23, 28, "*** Address-Unit No. ***", 0x00, 2, 58, 21, 0x06, 0, nullptr},  // R-1-82
+    {23, 30, "*** Project Name ***", 0x00, 3, 58, 21, 0x06, 0, nullptr},  // R-1-83
+    {23, 26, "*** Proximity to Subject ***", 0x00, 4, 58, 21, 0x06, 0, nullptr},  // R-1-84
+    {23, 30, "*** Sales Price ***", 0x05, 5, 58, 12, 0x06, 0, nullptr},  // R-1-85
+    {0, 0, nullptr, 0x06, 6, 58, 10, 0x28, 0, nullptr},  // R-1-86
+    {23, 30, "*** Data Source ***", 0x00, 7, 58, 21, 0x06, 0, nullptr},  // R-1-87
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x00, 8, 58, 14, 0x06, 0, nullptr},  // R-1-88
+    {23, 20, "*** Date of Sale and Time Adjustment ***", 0x19, 8, 73, 6, 0x06, 0, nullptr},  // R-1-89
+    {23, 32, "*** Location ***", 0x00, 9, 58, 14, 0x06, 0, nullptr},  // R-1-90
+    {23, 32, "*** Location ***", 0x19, 9, 73, 6, 0x06, 0, nullptr},  // R-1-91
+    {23, 31, "*** Site/View ***", 0x00, 10, 58, 14, 0x06, 0, nullptr},  // R-1-92
+    {23, 31, "*** Site/View ***", 0x19, 10, 73, 6, 0x06, 0, nullptr},  // R-1-93
+    {23, 27, "*** Design and Appeal ***", 0x00, 11, 58, 14, 0x06, 0, nullptr},  // R-1-94
+    {23, 27, "*** Design and Appeal ***", 0x19, 11, 73, 6, 0x06, 0, nullptr},  // R-1-95
+    {23, 24, "*** Quality of Construction ***", 0x00, 12, 58, 14, 0x06, 0, nullptr},  // R-1-96
+    {23, 24, "*** Quality of Construction ***", 0x19, 12, 73, 6, 0x06, 0, nullptr},  // R-1-97
+    {23, 34, "*** Age ***", 0x00, 13, 58, 14, 0x06, 0, nullptr},  // R-1-98
+    {23, 34, "*** Age ***", 0x19, 13, 73, 6, 0x06, 0, nullptr},  // R-1-99
+    {23, 31, "*** Condition ***", 0x00, 14, 58, 14, 0x06, 0, nullptr},  // R-1-100
+    {23, 31, "*** Condition ***", 0x19, 14, 73, 6, 0x06, 0, nullptr},  // R-1-101
+    {23, 24, "*** Living Area Total Rooms ***", 0x05, 15, 58, 4, 0x06, 0, nullptr},  // R-1-102
+    {23, 26, "*** Living Area Bedrooms ***", 0x05, 15, 63, 3, 0x06, 0, nullptr},  // R-1-103
+    {23, 27, "*** Living Area Baths ***", 0x0D, 15, 67, 5, 0x26, 0, nullptr},  // R-1-104
+    {23, 27, "*** Living Area Rooms ***", 0x19, 15, 73, 6, 0x06, 0, nullptr},  // R-1-105
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x05, 16, 58, 7, 0x06, 0, nullptr},  // R-1-106
     {0, 0, nullptr, 0x0B, 0, 0, 5, 0x06, 0, nullptr},  // R-1-107
-    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 0, 0, 6, 0x06, 0, nullptr},  // R-1-108
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-109
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-110
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-1-111
-    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-1-112
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-113
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-114
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-1-115
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-1-116
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-117
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-118
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-1-119
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-1-120
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-121
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-122
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-1-123
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-1-124
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-1-125
+    {23, 12, "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***", 0x1D, 16, 73, 6, 0x06, 0, nullptr},  // R-1-108
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 17, 58, 14, 0x06, 0, nullptr},  // R-1-109
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 17, 73, 6, 0x06, 0, nullptr},  // R-1-110
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x00, 18, 58, 14, 0x06, 0, nullptr},  // R-1-111
+    {23, 20, "*** Basement & Bsmt. Finished Rooms ***", 0x19, 18, 73, 6, 0x06, 0, nullptr},  // R-1-112
+    {0, 0, nullptr, 0x06, 22, 6, 7, 0x08, 0, nullptr},  // R-1-113
+    {0, 0, nullptr, 0x06, 20, 24, 7, 0x08, 0, nullptr},  // R-1-114
+    {0, 0, nullptr, 0x06, 21, 20, 4, 0x08, 0, nullptr},  // R-1-115
+    {0, 0, nullptr, 0x06, 21, 30, 4, 0x08, 0, nullptr},  // R-1-116
+    {0, 0, nullptr, 0x06, 22, 25, 7, 0x08, 0, nullptr},  // R-1-117
+    {0, 0, nullptr, 0x06, 20, 46, 7, 0x08, 0, nullptr},  // R-1-118
+    {0, 0, nullptr, 0x06, 21, 42, 4, 0x08, 0, nullptr},  // R-1-119
+    {0, 0, nullptr, 0x06, 21, 52, 4, 0x08, 0, nullptr},  // R-1-120
+    {0, 0, nullptr, 0x06, 22, 47, 7, 0x08, 0, nullptr},  // R-1-121
+    {0, 0, nullptr, 0x06, 20, 68, 7, 0x08, 0, nullptr},  // R-1-122
+    {0, 0, nullptr, 0x06, 21, 64, 4, 0x08, 0, nullptr},  // R-1-123
+    {0, 0, nullptr, 0x06, 21, 74, 4, 0x08, 0, nullptr},  // R-1-124
+    {0, 0, nullptr, 0x06, 22, 69, 7, 0x08, 0, nullptr},  // R-1-125
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_r1[] = {
+    {1, 3, "Subject", 1},
+    {1, 18, "Comparable #4", 1},
+    {1, 40, "Comparable #5", 1},
+    {1, 62, "Comparable #6", 1},
+    {19, 13, "\xC5""", 3},
+    {19, 35, "\xC5""", 3},
+    {19, 57, "\xC5""", 3},
+    {22, 0, "Price:", 1},
+    {20, 14, "Net Adj.:", 1},
+    {21, 14, "Gross", 1},
+    {21, 24, "%", 1},
+    {21, 26, "Net", 1},
+    {21, 34, "%", 1},
+    {22, 14, "Indicated:", 1},
+    {20, 36, "Net Adj.:", 1},
+    {21, 36, "Gross", 1},
+    {21, 46, "%", 1},
+    {21, 48, "Net", 1},
+    {21, 56, "%", 1},
+    {22, 36, "Indicated:", 1},
+    {20, 58, "Net Adj.:", 1},
+    {21, 58, "Gross", 1},
+    {21, 68, "%", 1},
+    {21, 70, "Net", 1},
+    {21, 78, "%", 1},
+    {22, 58, "Indicated:", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_r1[] = {
+    {19, 0, 1, 79},
+    {1, 13, 2, 22},
+    {1, 35, 2, 22},
+    {1, 57, 2, 22},
     {0, 0, 0, 0},
 };
 const PageFrame frame_r1 = {{0, 0, 0, 0}, dividers_r1};
@@ -1495,137 +1791,167 @@ TextWindow windows_r1[] = {
 
 // ---- R-2 ----
 FieldRecord fields_r2[] = {
-    {23, 27, "*** Functional Utility ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-1
-    {23, 28, "*** Air Conditioning ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-2
-    {23, 32, "*** Storage ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-3
-    {23, 27, "*** Parking Facilities ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-4
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-5
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-6
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-7
-    {23, 27, "*** Monthly Assessment ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-8
-    {23, 29, "*** Leasehold/Fee ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-9
-    {23, 21, "*** Special Energy Efficient Items ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-10
-    {23, 21, "*** Special Energy Efficient Items ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-11
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-12
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-13
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-14
-    {23, 21, "*** Sales or Financing Concessions ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-15
-    {23, 21, "*** Sales or Financing Concessions ***", 0x07, 0, 0, 13, 0x08, 0, nullptr},  // R-2-16
-    {23, 27, "*** Functional Utility ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-17
-    {23, 27, "*** Functional Utility ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-18
-    {23, 28, "*** Air Conditioning ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-19
-    {23, 28, "*** Air Conditioning ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-20
-    {23, 32, "*** Storage ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-21
-    {23, 32, "*** Storage ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-22
-    {23, 27, "*** Parking Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-23
-    {23, 27, "*** Parking Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-24
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-25
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-26
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-27
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-28
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-29
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-30
-    {23, 27, "*** Monthly Assessment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-31
-    {23, 27, "*** Monthly Assessment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-32
-    {23, 29, "*** Leasehold/Fee ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-33
-    {23, 29, "*** Leasehold/Fee ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-34
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-35
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-36
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-37
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-38
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-39
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-40
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-41
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-42
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-43
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-44
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-45
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-46
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-47
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-48
-    {23, 27, "*** Functional Utility ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-49
-    {23, 27, "*** Functional Utility ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-50
-    {23, 28, "*** Air Conditioning ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-51
-    {23, 28, "*** Air Conditioning ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-52
-    {23, 32, "*** Storage ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-53
-    {23, 32, "*** Storage ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-54
-    {23, 27, "*** Parking Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-55
-    {23, 27, "*** Parking Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-56
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-57
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-58
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-59
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-60
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-61
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-62
-    {23, 27, "*** Monthly Assessment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-63
-    {23, 27, "*** Monthly Assessment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-64
-    {23, 29, "*** Leasehold/Fee ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-65
-    {23, 29, "*** Leasehold/Fee ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-66
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-67
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-68
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-69
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-70
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-71
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-72
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-73
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-74
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-75
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-76
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-77
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-78
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-79
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-80
-    {23, 27, "*** Functional Utility ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-81
-    {23, 27, "*** Functional Utility ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-82
-    {23, 28, "*** Air Conditioning ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-83
-    {23, 28, "*** Air Conditioning ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-84
-    {23, 32, "*** Storage ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-85
-    {23, 32, "*** Storage ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-86
-    {23, 27, "*** Parking Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-87
-    {23, 27, "*** Parking Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-88
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-89
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-90
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-91
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-92
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-93
-    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-94
-    {23, 27, "*** Monthly Assessment ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-95
-    {23, 27, "*** Monthly Assessment ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-96
-    {23, 29, "*** Leasehold/Fee ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-97
-    {23, 29, "*** Leasehold/Fee ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-98
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-99
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-100
-    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-101
-    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-102
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-103
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-104
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-105
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-106
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-107
-    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-108
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-109
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-110
-    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 0, 0, 14, 0x06, 0, nullptr},  // R-2-111
-    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 0, 0, 6, 0x06, 0, nullptr},  // R-2-112
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-2-113
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-2-114
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-2-115
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-2-116
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-2-117
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-2-118
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-2-119
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-2-120
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-2-121
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-2-122
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-2-123
-    {0, 0, nullptr, 0x06, 0, 0, 4, 0x08, 0, nullptr},  // R-2-124
-    {0, 0, nullptr, 0x06, 0, 0, 7, 0x08, 0, nullptr},  // R-2-125
+    {23, 27, "*** Functional Utility ***", 0x07, 2, 0, 13, 0x08, 0, nullptr},  // R-2-1
+    {23, 28, "*** Air Conditioning ***", 0x07, 3, 0, 13, 0x08, 0, nullptr},  // R-2-2
+    {23, 32, "*** Storage ***", 0x07, 4, 0, 13, 0x08, 0, nullptr},  // R-2-3
+    {23, 27, "*** Parking Facilities ***", 0x07, 5, 0, 13, 0x08, 0, nullptr},  // R-2-4
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x07, 6, 0, 13, 0x08, 0, nullptr},  // R-2-5
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x07, 7, 0, 13, 0x08, 0, nullptr},  // R-2-6
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x07, 8, 0, 13, 0x08, 0, nullptr},  // R-2-7
+    {23, 27, "*** Monthly Assessment ***", 0x07, 9, 0, 13, 0x08, 0, nullptr},  // R-2-8
+    {23, 29, "*** Leasehold/Fee ***", 0x07, 10, 0, 13, 0x08, 0, nullptr},  // R-2-9
+    {23, 21, "*** Special Energy Efficient Items ***", 0x07, 11, 0, 13, 0x08, 0, nullptr},  // R-2-10
+    {23, 21, "*** Special Energy Efficient Items ***", 0x07, 12, 0, 13, 0x08, 0, nullptr},  // R-2-11
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x07, 13, 0, 13, 0x08, 0, nullptr},  // R-2-12
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x07, 14, 0, 13, 0x08, 0, nullptr},  // R-2-13
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x07, 15, 0, 13, 0x08, 0, nullptr},  // R-2-14
+    {23, 21, "*** Sales or Financing Concessions ***", 0x07, 16, 0, 13, 0x08, 0, nullptr},  // R-2-15
+    {23, 21, "*** Sales or Financing Concessions ***", 0x07, 17, 0, 13, 0x08, 0, nullptr},  // R-2-16
+    {23, 27, "*** Functional Utility ***", 0x00, 2, 14, 14, 0x06, 0, nullptr},  // R-2-17
+    {23, 27, "*** Functional Utility ***", 0x19, 2, 29, 6, 0x06, 0, nullptr},  // R-2-18
+    {23, 28, "*** Air Conditioning ***", 0x00, 3, 14, 14, 0x06, 0, nullptr},  // R-2-19
+    {23, 28, "*** Air Conditioning ***", 0x19, 3, 29, 6, 0x06, 0, nullptr},  // R-2-20
+    {23, 32, "*** Storage ***", 0x00, 4, 14, 14, 0x06, 0, nullptr},  // R-2-21
+    {23, 32, "*** Storage ***", 0x19, 4, 29, 6, 0x06, 0, nullptr},  // R-2-22
+    {23, 27, "*** Parking Facilities ***", 0x00, 5, 14, 14, 0x06, 0, nullptr},  // R-2-23
+    {23, 27, "*** Parking Facilities ***", 0x19, 5, 29, 6, 0x06, 0, nullptr},  // R-2-24
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 6, 14, 14, 0x06, 0, nullptr},  // R-2-25
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 6, 29, 6, 0x06, 0, nullptr},  // R-2-26
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 7, 14, 14, 0x06, 0, nullptr},  // R-2-27
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 7, 29, 6, 0x06, 0, nullptr},  // R-2-28
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 8, 14, 14, 0x06, 0, nullptr},  // R-2-29
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 8, 29, 6, 0x06, 0, nullptr},  // R-2-30
+    {23, 27, "*** Monthly Assessment ***", 0x00, 9, 14, 14, 0x06, 0, nullptr},  // R-2-31
+    {23, 27, "*** Monthly Assessment ***", 0x19, 9, 29, 6, 0x06, 0, nullptr},  // R-2-32
+    {23, 29, "*** Leasehold/Fee ***", 0x00, 10, 14, 14, 0x06, 0, nullptr},  // R-2-33
+    {23, 29, "*** Leasehold/Fee ***", 0x19, 10, 29, 6, 0x06, 0, nullptr},  // R-2-34
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 11, 14, 14, 0x06, 0, nullptr},  // R-2-35
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 11, 29, 6, 0x06, 0, nullptr},  // R-2-36
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 12, 14, 14, 0x06, 0, nullptr},  // R-2-37
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 12, 29, 6, 0x06, 0, nullptr},  // R-2-38
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 13, 14, 14, 0x06, 0, nullptr},  // R-2-39
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 13, 29, 6, 0x06, 0, nullptr},  // R-2-40
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 14, 14, 14, 0x06, 0, nullptr},  // R-2-41
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 14, 29, 6, 0x06, 0, nullptr},  // R-2-42
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 15, 14, 14, 0x06, 0, nullptr},  // R-2-43
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 15, 29, 6, 0x06, 0, nullptr},  // R-2-44
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 16, 14, 14, 0x06, 0, nullptr},  // R-2-45
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 16, 29, 6, 0x06, 0, nullptr},  // R-2-46
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 17, 14, 14, 0x06, 0, nullptr},  // R-2-47
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 17, 29, 6, 0x06, 0, nullptr},  // R-2-48
+    {23, 27, "*** Functional Utility ***", 0x00, 2, 36, 14, 0x06, 0, nullptr},  // R-2-49
+    {23, 27, "*** Functional Utility ***", 0x19, 2, 51, 6, 0x06, 0, nullptr},  // R-2-50
+    {23, 28, "*** Air Conditioning ***", 0x00, 3, 36, 14, 0x06, 0, nullptr},  // R-2-51
+    {23, 28, "*** Air Conditioning ***", 0x19, 3, 51, 6, 0x06, 0, nullptr},  // R-2-52
+    {23, 32, "*** Storage ***", 0x00, 4, 36, 14, 0x06, 0, nullptr},  // R-2-53
+    {23, 32, "*** Storage ***", 0x19, 4, 51, 6, 0x06, 0, nullptr},  // R-2-54
+    {23, 27, "*** Parking Facilities ***", 0x00, 5, 36, 14, 0x06, 0, nullptr},  // R-2-55
+    {23, 27, "*** Parking Facilities ***", 0x19, 5, 51, 6, 0x06, 0, nullptr},  // R-2-56
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 6, 36, 14, 0x06, 0, nullptr},  // R-2-57
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 6, 51, 6, 0x06, 0, nullptr},  // R-2-58
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 7, 36, 14, 0x06, 0, nullptr},  // R-2-59
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 7, 51, 6, 0x06, 0, nullptr},  // R-2-60
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 8, 36, 14, 0x06, 0, nullptr},  // R-2-61
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 8, 51, 6, 0x06, 0, nullptr},  // R-2-62
+    {23, 27, "*** Monthly Assessment ***", 0x00, 9, 36, 14, 0x06, 0, nullptr},  // R-2-63
+    {23, 27, "*** Monthly Assessment ***", 0x19, 9, 51, 6, 0x06, 0, nullptr},  // R-2-64
+    {23, 29, "*** Leasehold/Fee ***", 0x00, 10, 36, 14, 0x06, 0, nullptr},  // R-2-65
+    {23, 29, "*** Leasehold/Fee ***", 0x19, 10, 51, 6, 0x06, 0, nullptr},  // R-2-66
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 11, 36, 14, 0x06, 0, nullptr},  // R-2-67
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 11, 51, 6, 0x06, 0, nullptr},  // R-2-68
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 12, 36, 14, 0x06, 0, nullptr},  // R-2-69
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 12, 51, 6, 0x06, 0, nullptr},  // R-2-70
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 13, 36, 14, 0x06, 0, nullptr},  // R-2-71
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 13, 51, 6, 0x06, 0, nullptr},  // R-2-72
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 14, 36, 14, 0x06, 0, nullptr},  // R-2-73
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 14, 51, 6, 0x06, 0, nullptr},  // R-2-74
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 15, 36, 14, 0x06, 0, nullptr},  // R-2-75
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 15, 51, 6, 0x06, 0, nullptr},  // R-2-76
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 16, 36, 14, 0x06, 0, nullptr},  // R-2-77
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 16, 51, 6, 0x06, 0, nullptr},  // R-2-78
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 17, 36, 14, 0x06, 0, nullptr},  // R-2-79
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 17, 51, 6, 0x06, 0, nullptr},  // R-2-80
+    {23, 27, "*** Functional Utility ***", 0x00, 2, 58, 14, 0x06, 0, nullptr},  // R-2-81
+    {23, 27, "*** Functional Utility ***", 0x19, 2, 73, 6, 0x06, 0, nullptr},  // R-2-82
+    {23, 28, "*** Air Conditioning ***", 0x00, 3, 58, 14, 0x06, 0, nullptr},  // R-2-83
+    {23, 28, "*** Air Conditioning ***", 0x19, 3, 73, 6, 0x06, 0, nullptr},  // R-2-84
+    {23, 32, "*** Storage ***", 0x00, 4, 58, 14, 0x06, 0, nullptr},  // R-2-85
+    {23, 32, "*** Storage ***", 0x19, 4, 73, 6, 0x06, 0, nullptr},  // R-2-86
+    {23, 27, "*** Parking Facilities ***", 0x00, 5, 58, 14, 0x06, 0, nullptr},  // R-2-87
+    {23, 27, "*** Parking Facilities ***", 0x19, 5, 73, 6, 0x06, 0, nullptr},  // R-2-88
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 6, 58, 14, 0x06, 0, nullptr},  // R-2-89
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 6, 73, 6, 0x06, 0, nullptr},  // R-2-90
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 7, 58, 14, 0x06, 0, nullptr},  // R-2-91
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 7, 73, 6, 0x06, 0, nullptr},  // R-2-92
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x00, 8, 58, 14, 0x06, 0, nullptr},  // R-2-93
+    {23, 15, "*** Common Elements and Recreation Facilities ***", 0x19, 8, 73, 6, 0x06, 0, nullptr},  // R-2-94
+    {23, 27, "*** Monthly Assessment ***", 0x00, 9, 58, 14, 0x06, 0, nullptr},  // R-2-95
+    {23, 27, "*** Monthly Assessment ***", 0x19, 9, 73, 6, 0x06, 0, nullptr},  // R-2-96
+    {23, 29, "*** Leasehold/Fee ***", 0x00, 10, 58, 14, 0x06, 0, nullptr},  // R-2-97
+    {23, 29, "*** Leasehold/Fee ***", 0x19, 10, 73, 6, 0x06, 0, nullptr},  // R-2-98
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 11, 58, 14, 0x06, 0, nullptr},  // R-2-99
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 11, 73, 6, 0x06, 0, nullptr},  // R-2-100
+    {23, 21, "*** Special Energy Efficient Items ***", 0x00, 12, 58, 14, 0x06, 0, nullptr},  // R-2-101
+    {23, 21, "*** Special Energy Efficient Items ***", 0x19, 12, 73, 6, 0x06, 0, nullptr},  // R-2-102
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 13, 58, 14, 0x06, 0, nullptr},  // R-2-103
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 13, 73, 6, 0x06, 0, nullptr},  // R-2-104
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 14, 58, 14, 0x06, 0, nullptr},  // R-2-105
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 14, 73, 6, 0x06, 0, nullptr},  // R-2-106
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x00, 15, 58, 14, 0x06, 0, nullptr},  // R-2-107
+    {23, 10, "*** Other (e.g. fireplaces, kitchen equip., remodeling) ***", 0x19, 15, 73, 6, 0x06, 0, nullptr},  // R-2-108
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 16, 58, 14, 0x06, 0, nullptr},  // R-2-109
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 16, 73, 6, 0x06, 0, nullptr},  // R-2-110
+    {23, 21, "*** Sales or Financing Concessions ***", 0x00, 17, 58, 14, 0x06, 0, nullptr},  // R-2-111
+    {23, 21, "*** Sales or Financing Concessions ***", 0x19, 17, 73, 6, 0x06, 0, nullptr},  // R-2-112
+    {0, 0, nullptr, 0x06, 22, 6, 7, 0x08, 0, nullptr},  // R-2-113
+    {0, 0, nullptr, 0x06, 20, 24, 7, 0x08, 0, nullptr},  // R-2-114
+    {0, 0, nullptr, 0x06, 21, 20, 4, 0x08, 0, nullptr},  // R-2-115
+    {0, 0, nullptr, 0x06, 21, 30, 4, 0x08, 0, nullptr},  // R-2-116
+    {0, 0, nullptr, 0x06, 22, 25, 7, 0x08, 0, nullptr},  // R-2-117
+    {0, 0, nullptr, 0x06, 20, 46, 7, 0x08, 0, nullptr},  // R-2-118
+    {0, 0, nullptr, 0x06, 21, 42, 4, 0x08, 0, nullptr},  // R-2-119
+    {0, 0, nullptr, 0x06, 21, 52, 4, 0x08, 0, nullptr},  // R-2-120
+    {0, 0, nullptr, 0x06, 22, 47, 7, 0x08, 0, nullptr},  // R-2-121
+    {0, 0, nullptr, 0x06, 20, 68, 7, 0x08, 0, nullptr},  // R-2-122
+    {0, 0, nullptr, 0x06, 21, 64, 4, 0x08, 0, nullptr},  // R-2-123
+    {0, 0, nullptr, 0x06, 21, 74, 4, 0x08, 0, nullptr},  // R-2-124
+    {0, 0, nullptr, 0x06, 22, 69, 7, 0x08, 0, nullptr},  // R-2-125
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_r2[] = {
+    {1, 4, "Subject", 1},
+    {1, 18, "Comparable #4", 1},
+    {1, 40, "Comparable #5", 1},
+    {1, 62, "Comparable #6", 1},
+    {19, 13, "\xC5""", 3},
+    {19, 35, "\xC5""", 3},
+    {19, 57, "\xC5""", 3},
+    {22, 0, "Price:", 1},
+    {20, 14, "Net Adj.:", 1},
+    {21, 14, "Gross", 1},
+    {21, 24, "%", 1},
+    {21, 26, "Net", 1},
+    {21, 34, "%", 1},
+    {22, 14, "Indicated:", 1},
+    {20, 36, "Net Adj.:", 1},
+    {21, 36, "Gross", 1},
+    {21, 46, "%", 1},
+    {21, 48, "Net", 1},
+    {21, 56, "%", 1},
+    {22, 36, "Indicated:", 1},
+    {20, 58, "Net Adj.:", 1},
+    {21, 58, "Gross", 1},
+    {21, 68, "%", 1},
+    {21, 70, "Net", 1},
+    {21, 78, "%", 1},
+    {22, 58, "Indicated:", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_r2[] = {
+    {19, 0, 1, 79},
+    {1, 13, 2, 22},
+    {1, 35, 2, 22},
+    {1, 57, 2, 22},
     {0, 0, 0, 0},
 };
 const PageFrame frame_r2 = {{0, 0, 0, 0}, dividers_r2};
@@ -1636,7 +1962,7 @@ TextWindow windows_r2[] = {
 
 // ---- U-1 ----
 FieldRecord fields_u1[] = {
-    {0, 0, nullptr, 0x00, 0, 0, 864, 0x06, 1, nullptr},  // U-1-1
+    {0, 0, nullptr, 0x00, 3, 3, 864, 0x06, 1, nullptr},  // U-1-1
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_u1[] = {
@@ -1647,16 +1973,16 @@ FixedText texts_u1[] = {
 const Divider dividers_u1[] = {
     {0, 0, 0, 0},
 };
-const PageFrame frame_u1 = {{0, 0, 0, 0}, dividers_u1};
+const PageFrame frame_u1 = {{2, 0, 16, 79}, dividers_u1};
 TextWindow windows_u1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {864, 3, 3, 72, 72, 4, 3, 792, 72},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- U-2 ----
 FieldRecord fields_u2[] = {
-    {0, 0, nullptr, 0x00, 0, 0, 864, 0x06, 1, nullptr},  // U-2-1
+    {0, 0, nullptr, 0x00, 3, 3, 864, 0x06, 1, nullptr},  // U-2-1
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_u2[] = {
@@ -1667,16 +1993,16 @@ FixedText texts_u2[] = {
 const Divider dividers_u2[] = {
     {0, 0, 0, 0},
 };
-const PageFrame frame_u2 = {{0, 0, 0, 0}, dividers_u2};
+const PageFrame frame_u2 = {{2, 0, 16, 79}, dividers_u2};
 TextWindow windows_u2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {864, 3, 3, 72, 72, 4, 3, 792, 72},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- U-3 ----
 FieldRecord fields_u3[] = {
-    {0, 0, nullptr, 0x00, 0, 0, 864, 0x06, 1, nullptr},  // U-3-1
+    {0, 0, nullptr, 0x00, 3, 3, 864, 0x06, 1, nullptr},  // U-3-1
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_u3[] = {
@@ -1687,16 +2013,16 @@ FixedText texts_u3[] = {
 const Divider dividers_u3[] = {
     {0, 0, 0, 0},
 };
-const PageFrame frame_u3 = {{0, 0, 0, 0}, dividers_u3};
+const PageFrame frame_u3 = {{2, 0, 16, 79}, dividers_u3};
 TextWindow windows_u3[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {864, 3, 3, 72, 72, 4, 3, 792, 72},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- U-4 ----
 FieldRecord fields_u4[] = {
-    {0, 0, nullptr, 0x00, 0, 0, 864, 0x06, 1, nullptr},  // U-4-1
+    {0, 0, nullptr, 0x00, 3, 3, 864, 0x06, 1, nullptr},  // U-4-1
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_u4[] = {
@@ -1707,69 +2033,78 @@ FixedText texts_u4[] = {
 const Divider dividers_u4[] = {
     {0, 0, 0, 0},
 };
-const PageFrame frame_u4 = {{0, 0, 0, 0}, dividers_u4};
+const PageFrame frame_u4 = {{2, 0, 16, 79}, dividers_u4};
 TextWindow windows_u4[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {864, 3, 3, 72, 72, 4, 3, 792, 72},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
 };
 
 // ---- V-1 ----
 FieldRecord fields_v1[] = {
-    {0, 0, "Page Title:", 0x00, 0, 0, 50, 0x06, 0, nullptr},  // V-1-1
-    {0, 0, "Page Layout:", 0x08, 0, 0, 1, 0x06, 3, nullptr},  // V-1-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-1-3
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-1-4
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-1-5
-    {0, 0, "Photo Size:", 0x08, 0, 0, 1, 0x06, 1, nullptr},  // V-1-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-1-7
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-8
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-9
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-10
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-11
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-12
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-13
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-14
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-15
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-16
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-17
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-18
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-19
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-20
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-21
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-22
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-23
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-24
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-25
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-26
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-27
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-28
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-29
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-30
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-31
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-32
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-33
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-34
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-35
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-36
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-37
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-38
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-39
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-40
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-41
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-42
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-1-43
+    {3, 2, "Page Title:", 0x00, 3, 14, 50, 0x06, 0, nullptr},  // V-1-1
+    {4, 2, "Page Layout:", 0x08, 4, 16, 1, 0x06, 3, nullptr},  // V-1-2
+    {0, 0, nullptr, 0x04, 4, 28, 1, 0x06, 0, nullptr},  // V-1-3
+    {0, 0, nullptr, 0x04, 4, 41, 1, 0x06, 0, nullptr},  // V-1-4
+    {0, 0, nullptr, 0x04, 4, 54, 1, 0x06, 0, nullptr},  // V-1-5
+    {5, 2, "Photo Size:", 0x08, 5, 16, 1, 0x06, 1, nullptr},  // V-1-6
+    {0, 0, nullptr, 0x04, 5, 41, 1, 0x06, 0, nullptr},  // V-1-7
+    {7, 2, "Photo 1", 0x00, 8, 2, 24, 0x06, 0, nullptr},  // V-1-8
+    {7, 2, "Photo 1", 0x00, 9, 2, 24, 0x06, 0, nullptr},  // V-1-9
+    {7, 2, "Photo 1", 0x00, 10, 2, 24, 0x06, 0, nullptr},  // V-1-10
+    {7, 2, "Photo 1", 0x00, 11, 2, 24, 0x06, 0, nullptr},  // V-1-11
+    {7, 2, "Photo 1", 0x00, 12, 2, 24, 0x06, 0, nullptr},  // V-1-12
+    {7, 2, "Photo 1", 0x00, 13, 2, 24, 0x06, 0, nullptr},  // V-1-13
+    {7, 2, "Photo 1", 0x00, 14, 2, 24, 0x06, 0, nullptr},  // V-1-14
+    {7, 2, "Photo 1", 0x00, 15, 2, 24, 0x06, 0, nullptr},  // V-1-15
+    {7, 2, "Photo 1", 0x00, 16, 2, 24, 0x06, 0, nullptr},  // V-1-16
+    {7, 2, "Photo 1", 0x00, 17, 2, 24, 0x06, 0, nullptr},  // V-1-17
+    {7, 2, "Photo 1", 0x00, 18, 2, 24, 0x06, 0, nullptr},  // V-1-18
+    {7, 2, "Photo 1", 0x00, 19, 2, 24, 0x06, 0, nullptr},  // V-1-19
+    {7, 28, "Photo 2", 0x00, 8, 28, 24, 0x06, 0, nullptr},  // V-1-20
+    {7, 28, "Photo 2", 0x00, 9, 28, 24, 0x06, 0, nullptr},  // V-1-21
+    {7, 28, "Photo 2", 0x00, 10, 28, 24, 0x06, 0, nullptr},  // V-1-22
+    {7, 28, "Photo 2", 0x00, 11, 28, 24, 0x06, 0, nullptr},  // V-1-23
+    {7, 28, "Photo 2", 0x00, 12, 28, 24, 0x06, 0, nullptr},  // V-1-24
+    {7, 28, "Photo 2", 0x00, 13, 28, 24, 0x06, 0, nullptr},  // V-1-25
+    {7, 28, "Photo 2", 0x00, 14, 28, 24, 0x06, 0, nullptr},  // V-1-26
+    {7, 28, "Photo 2", 0x00, 15, 28, 24, 0x06, 0, nullptr},  // V-1-27
+    {7, 28, "Photo 2", 0x00, 16, 28, 24, 0x06, 0, nullptr},  // V-1-28
+    {7, 28, "Photo 2", 0x00, 17, 28, 24, 0x06, 0, nullptr},  // V-1-29
+    {7, 28, "Photo 2", 0x00, 18, 28, 24, 0x06, 0, nullptr},  // V-1-30
+    {7, 28, "Photo 2", 0x00, 19, 28, 24, 0x06, 0, nullptr},  // V-1-31
+    {7, 54, "Photo 3", 0x00, 8, 54, 24, 0x06, 0, nullptr},  // V-1-32
+    {7, 54, "Photo 3", 0x00, 9, 54, 24, 0x06, 0, nullptr},  // V-1-33
+    {7, 54, "Photo 3", 0x00, 10, 54, 24, 0x06, 0, nullptr},  // V-1-34
+    {7, 54, "Photo 3", 0x00, 11, 54, 24, 0x06, 0, nullptr},  // V-1-35
+    {7, 54, "Photo 3", 0x00, 12, 54, 24, 0x06, 0, nullptr},  // V-1-36
+    {7, 54, "Photo 3", 0x00, 13, 54, 24, 0x06, 0, nullptr},  // V-1-37
+    {7, 54, "Photo 3", 0x00, 14, 54, 24, 0x06, 0, nullptr},  // V-1-38
+    {7, 54, "Photo 3", 0x00, 15, 54, 24, 0x06, 0, nullptr},  // V-1-39
+    {7, 54, "Photo 3", 0x00, 16, 54, 24, 0x06, 0, nullptr},  // V-1-40
+    {7, 54, "Photo 3", 0x00, 17, 54, 24, 0x06, 0, nullptr},  // V-1-41
+    {7, 54, "Photo 3", 0x00, 18, 54, 24, 0x06, 0, nullptr},  // V-1-42
+    {7, 54, "Photo 3", 0x00, 19, 54, 24, 0x06, 0, nullptr},  // V-1-43
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_v1[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 27, "*** EXTRA PHOTO PAGES ***", 0},
+    {4, 18, "1 Photo", 1},
+    {4, 30, "2 Photos", 1},
+    {4, 43, "3 Photos", 1},
+    {4, 56, "Stationery", 1},
+    {5, 18, "3.5 x 5.0 inch photos", 1},
+    {5, 43, "4.0 x 6.0 inch photos", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_v1[] = {
+    {6, 0, 1, 79},
+    {6, 26, 2, 15},
+    {6, 52, 2, 15},
     {0, 0, 0, 0},
 };
-const PageFrame frame_v1 = {{0, 0, 0, 0}, dividers_v1};
+const PageFrame frame_v1 = {{2, 0, 20, 79}, dividers_v1};
 TextWindow windows_v1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -1777,60 +2112,69 @@ TextWindow windows_v1[] = {
 
 // ---- V-2 ----
 FieldRecord fields_v2[] = {
-    {0, 0, "Page Title:", 0x00, 0, 0, 50, 0x06, 0, nullptr},  // V-2-1
-    {0, 0, "Page Layout:", 0x08, 0, 0, 1, 0x06, 3, nullptr},  // V-2-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-2-3
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-2-4
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-2-5
-    {0, 0, "Photo Size:", 0x08, 0, 0, 1, 0x06, 1, nullptr},  // V-2-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-2-7
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-8
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-9
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-10
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-11
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-12
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-13
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-14
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-15
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-16
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-17
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-18
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-19
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-20
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-21
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-22
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-23
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-24
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-25
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-26
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-27
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-28
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-29
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-30
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-31
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-32
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-33
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-34
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-35
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-36
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-37
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-38
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-39
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-40
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-41
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-42
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-2-43
+    {3, 2, "Page Title:", 0x00, 3, 14, 50, 0x06, 0, nullptr},  // V-2-1
+    {4, 2, "Page Layout:", 0x08, 4, 16, 1, 0x06, 3, nullptr},  // V-2-2
+    {0, 0, nullptr, 0x04, 4, 28, 1, 0x06, 0, nullptr},  // V-2-3
+    {0, 0, nullptr, 0x04, 4, 41, 1, 0x06, 0, nullptr},  // V-2-4
+    {0, 0, nullptr, 0x04, 4, 54, 1, 0x06, 0, nullptr},  // V-2-5
+    {5, 2, "Photo Size:", 0x08, 5, 16, 1, 0x06, 1, nullptr},  // V-2-6
+    {0, 0, nullptr, 0x04, 5, 41, 1, 0x06, 0, nullptr},  // V-2-7
+    {7, 2, "Photo 1", 0x00, 8, 2, 24, 0x06, 0, nullptr},  // V-2-8
+    {7, 2, "Photo 1", 0x00, 9, 2, 24, 0x06, 0, nullptr},  // V-2-9
+    {7, 2, "Photo 1", 0x00, 10, 2, 24, 0x06, 0, nullptr},  // V-2-10
+    {7, 2, "Photo 1", 0x00, 11, 2, 24, 0x06, 0, nullptr},  // V-2-11
+    {7, 2, "Photo 1", 0x00, 12, 2, 24, 0x06, 0, nullptr},  // V-2-12
+    {7, 2, "Photo 1", 0x00, 13, 2, 24, 0x06, 0, nullptr},  // V-2-13
+    {7, 2, "Photo 1", 0x00, 14, 2, 24, 0x06, 0, nullptr},  // V-2-14
+    {7, 2, "Photo 1", 0x00, 15, 2, 24, 0x06, 0, nullptr},  // V-2-15
+    {7, 2, "Photo 1", 0x00, 16, 2, 24, 0x06, 0, nullptr},  // V-2-16
+    {7, 2, "Photo 1", 0x00, 17, 2, 24, 0x06, 0, nullptr},  // V-2-17
+    {7, 2, "Photo 1", 0x00, 18, 2, 24, 0x06, 0, nullptr},  // V-2-18
+    {7, 2, "Photo 1", 0x00, 19, 2, 24, 0x06, 0, nullptr},  // V-2-19
+    {7, 28, "Photo 2", 0x00, 8, 28, 24, 0x06, 0, nullptr},  // V-2-20
+    {7, 28, "Photo 2", 0x00, 9, 28, 24, 0x06, 0, nullptr},  // V-2-21
+    {7, 28, "Photo 2", 0x00, 10, 28, 24, 0x06, 0, nullptr},  // V-2-22
+    {7, 28, "Photo 2", 0x00, 11, 28, 24, 0x06, 0, nullptr},  // V-2-23
+    {7, 28, "Photo 2", 0x00, 12, 28, 24, 0x06, 0, nullptr},  // V-2-24
+    {7, 28, "Photo 2", 0x00, 13, 28, 24, 0x06, 0, nullptr},  // V-2-25
+    {7, 28, "Photo 2", 0x00, 14, 28, 24, 0x06, 0, nullptr},  // V-2-26
+    {7, 28, "Photo 2", 0x00, 15, 28, 24, 0x06, 0, nullptr},  // V-2-27
+    {7, 28, "Photo 2", 0x00, 16, 28, 24, 0x06, 0, nullptr},  // V-2-28
+    {7, 28, "Photo 2", 0x00, 17, 28, 24, 0x06, 0, nullptr},  // V-2-29
+    {7, 28, "Photo 2", 0x00, 18, 28, 24, 0x06, 0, nullptr},  // V-2-30
+    {7, 28, "Photo 2", 0x00, 19, 28, 24, 0x06, 0, nullptr},  // V-2-31
+    {7, 54, "Photo 3", 0x00, 8, 54, 24, 0x06, 0, nullptr},  // V-2-32
+    {7, 54, "Photo 3", 0x00, 9, 54, 24, 0x06, 0, nullptr},  // V-2-33
+    {7, 54, "Photo 3", 0x00, 10, 54, 24, 0x06, 0, nullptr},  // V-2-34
+    {7, 54, "Photo 3", 0x00, 11, 54, 24, 0x06, 0, nullptr},  // V-2-35
+    {7, 54, "Photo 3", 0x00, 12, 54, 24, 0x06, 0, nullptr},  // V-2-36
+    {7, 54, "Photo 3", 0x00, 13, 54, 24, 0x06, 0, nullptr},  // V-2-37
+    {7, 54, "Photo 3", 0x00, 14, 54, 24, 0x06, 0, nullptr},  // V-2-38
+    {7, 54, "Photo 3", 0x00, 15, 54, 24, 0x06, 0, nullptr},  // V-2-39
+    {7, 54, "Photo 3", 0x00, 16, 54, 24, 0x06, 0, nullptr},  // V-2-40
+    {7, 54, "Photo 3", 0x00, 17, 54, 24, 0x06, 0, nullptr},  // V-2-41
+    {7, 54, "Photo 3", 0x00, 18, 54, 24, 0x06, 0, nullptr},  // V-2-42
+    {7, 54, "Photo 3", 0x00, 19, 54, 24, 0x06, 0, nullptr},  // V-2-43
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_v2[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 27, "*** EXTRA PHOTO PAGES ***", 0},
+    {4, 18, "1 Photo", 1},
+    {4, 30, "2 Photos", 1},
+    {4, 43, "3 Photos", 1},
+    {4, 56, "Stationery", 1},
+    {5, 18, "3.5 x 5.0 inch photos", 1},
+    {5, 43, "4.0 x 6.0 inch photos", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_v2[] = {
+    {6, 0, 1, 79},
+    {6, 26, 2, 15},
+    {6, 52, 2, 15},
     {0, 0, 0, 0},
 };
-const PageFrame frame_v2 = {{0, 0, 0, 0}, dividers_v2};
+const PageFrame frame_v2 = {{2, 0, 20, 79}, dividers_v2};
 TextWindow windows_v2[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -1838,60 +2182,69 @@ TextWindow windows_v2[] = {
 
 // ---- V-3 ----
 FieldRecord fields_v3[] = {
-    {0, 0, "Page Title:", 0x00, 0, 0, 50, 0x06, 0, nullptr},  // V-3-1
-    {0, 0, "Page Layout:", 0x08, 0, 0, 1, 0x06, 3, nullptr},  // V-3-2
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-3-3
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-3-4
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-3-5
-    {0, 0, "Photo Size:", 0x08, 0, 0, 1, 0x06, 1, nullptr},  // V-3-6
-    {0, 0, nullptr, 0x04, 0, 0, 1, 0x06, 0, nullptr},  // V-3-7
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-8
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-9
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-10
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-11
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-12
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-13
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-14
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-15
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-16
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-17
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-18
-    {0, 0, "Photo 1", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-19
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-20
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-21
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-22
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-23
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-24
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-25
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-26
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-27
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-28
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-29
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-30
-    {0, 0, "Photo 2", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-31
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-32
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-33
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-34
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-35
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-36
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-37
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-38
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-39
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-40
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-41
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-42
-    {0, 0, "Photo 3", 0x00, 0, 0, 24, 0x06, 0, nullptr},  // V-3-43
+    {3, 2, "Page Title:", 0x00, 3, 14, 50, 0x06, 0, nullptr},  // V-3-1
+    {4, 2, "Page Layout:", 0x08, 4, 16, 1, 0x06, 3, nullptr},  // V-3-2
+    {0, 0, nullptr, 0x04, 4, 28, 1, 0x06, 0, nullptr},  // V-3-3
+    {0, 0, nullptr, 0x04, 4, 41, 1, 0x06, 0, nullptr},  // V-3-4
+    {0, 0, nullptr, 0x04, 4, 54, 1, 0x06, 0, nullptr},  // V-3-5
+    {5, 2, "Photo Size:", 0x08, 5, 16, 1, 0x06, 1, nullptr},  // V-3-6
+    {0, 0, nullptr, 0x04, 5, 41, 1, 0x06, 0, nullptr},  // V-3-7
+    {7, 2, "Photo 1", 0x00, 8, 2, 24, 0x06, 0, nullptr},  // V-3-8
+    {7, 2, "Photo 1", 0x00, 9, 2, 24, 0x06, 0, nullptr},  // V-3-9
+    {7, 2, "Photo 1", 0x00, 10, 2, 24, 0x06, 0, nullptr},  // V-3-10
+    {7, 2, "Photo 1", 0x00, 11, 2, 24, 0x06, 0, nullptr},  // V-3-11
+    {7, 2, "Photo 1", 0x00, 12, 2, 24, 0x06, 0, nullptr},  // V-3-12
+    {7, 2, "Photo 1", 0x00, 13, 2, 24, 0x06, 0, nullptr},  // V-3-13
+    {7, 2, "Photo 1", 0x00, 14, 2, 24, 0x06, 0, nullptr},  // V-3-14
+    {7, 2, "Photo 1", 0x00, 15, 2, 24, 0x06, 0, nullptr},  // V-3-15
+    {7, 2, "Photo 1", 0x00, 16, 2, 24, 0x06, 0, nullptr},  // V-3-16
+    {7, 2, "Photo 1", 0x00, 17, 2, 24, 0x06, 0, nullptr},  // V-3-17
+    {7, 2, "Photo 1", 0x00, 18, 2, 24, 0x06, 0, nullptr},  // V-3-18
+    {7, 2, "Photo 1", 0x00, 19, 2, 24, 0x06, 0, nullptr},  // V-3-19
+    {7, 28, "Photo 2", 0x00, 8, 28, 24, 0x06, 0, nullptr},  // V-3-20
+    {7, 28, "Photo 2", 0x00, 9, 28, 24, 0x06, 0, nullptr},  // V-3-21
+    {7, 28, "Photo 2", 0x00, 10, 28, 24, 0x06, 0, nullptr},  // V-3-22
+    {7, 28, "Photo 2", 0x00, 11, 28, 24, 0x06, 0, nullptr},  // V-3-23
+    {7, 28, "Photo 2", 0x00, 12, 28, 24, 0x06, 0, nullptr},  // V-3-24
+    {7, 28, "Photo 2", 0x00, 13, 28, 24, 0x06, 0, nullptr},  // V-3-25
+    {7, 28, "Photo 2", 0x00, 14, 28, 24, 0x06, 0, nullptr},  // V-3-26
+    {7, 28, "Photo 2", 0x00, 15, 28, 24, 0x06, 0, nullptr},  // V-3-27
+    {7, 28, "Photo 2", 0x00, 16, 28, 24, 0x06, 0, nullptr},  // V-3-28
+    {7, 28, "Photo 2", 0x00, 17, 28, 24, 0x06, 0, nullptr},  // V-3-29
+    {7, 28, "Photo 2", 0x00, 18, 28, 24, 0x06, 0, nullptr},  // V-3-30
+    {7, 28, "Photo 2", 0x00, 19, 28, 24, 0x06, 0, nullptr},  // V-3-31
+    {7, 54, "Photo 3", 0x00, 8, 54, 24, 0x06, 0, nullptr},  // V-3-32
+    {7, 54, "Photo 3", 0x00, 9, 54, 24, 0x06, 0, nullptr},  // V-3-33
+    {7, 54, "Photo 3", 0x00, 10, 54, 24, 0x06, 0, nullptr},  // V-3-34
+    {7, 54, "Photo 3", 0x00, 11, 54, 24, 0x06, 0, nullptr},  // V-3-35
+    {7, 54, "Photo 3", 0x00, 12, 54, 24, 0x06, 0, nullptr},  // V-3-36
+    {7, 54, "Photo 3", 0x00, 13, 54, 24, 0x06, 0, nullptr},  // V-3-37
+    {7, 54, "Photo 3", 0x00, 14, 54, 24, 0x06, 0, nullptr},  // V-3-38
+    {7, 54, "Photo 3", 0x00, 15, 54, 24, 0x06, 0, nullptr},  // V-3-39
+    {7, 54, "Photo 3", 0x00, 16, 54, 24, 0x06, 0, nullptr},  // V-3-40
+    {7, 54, "Photo 3", 0x00, 17, 54, 24, 0x06, 0, nullptr},  // V-3-41
+    {7, 54, "Photo 3", 0x00, 18, 54, 24, 0x06, 0, nullptr},  // V-3-42
+    {7, 54, "Photo 3", 0x00, 19, 54, 24, 0x06, 0, nullptr},  // V-3-43
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_v3[] = {
     {0, 21, "Condominium Appraisal Report-FNMA 1073", 1},
     {1, 27, "*** EXTRA PHOTO PAGES ***", 0},
+    {4, 18, "1 Photo", 1},
+    {4, 30, "2 Photos", 1},
+    {4, 43, "3 Photos", 1},
+    {4, 56, "Stationery", 1},
+    {5, 18, "3.5 x 5.0 inch photos", 1},
+    {5, 43, "4.0 x 6.0 inch photos", 1},
     {0, 0, nullptr, kTextsEnd},
 };
 const Divider dividers_v3[] = {
+    {6, 0, 1, 79},
+    {6, 26, 2, 15},
+    {6, 52, 2, 15},
     {0, 0, 0, 0},
 };
-const PageFrame frame_v3 = {{0, 0, 0, 0}, dividers_v3};
+const PageFrame frame_v3 = {{2, 0, 20, 79}, dividers_v3};
 TextWindow windows_v3[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -1899,14 +2252,14 @@ TextWindow windows_v3[] = {
 
 // ---- W-1 ----
 FieldRecord fields_w1[] = {
-    {0, 0, "Print Names on Signature Line (y/n):", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // W-1-1
-    {0, 0, "Cost Approach Rounding:", 0x05, 0, 0, 6, 0x06, 0, nullptr},  // W-1-2
-    {0, 0, "Age/Life Depreciation Method (y/n):", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // W-1-3
-    {0, 0, "GLA Adjustment Factor:", 0x05, 0, 0, 6, 0x26, 0, nullptr},  // W-1-4
-    {0, 0, "Auto Adjustment Rounding:", 0x05, 0, 0, 6, 0x06, 0, nullptr},  // W-1-5
-    {0, 0, "Print Adjustment Percentages (y/n):", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // W-1-6
-    {0, 0, "Calculate Functional % after Physical (y/n):", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // W-1-7
-    {0, 0, "Carry Forward Site Dimensions (y/n):", 0x01, 0, 0, 1, 0x06, 0, nullptr},  // W-1-8
+    {3, 2, "Print Names on Signature Line (y/n):", 0x01, 3, 48, 1, 0x06, 0, nullptr},  // W-1-1
+    {4, 2, "Cost Approach Rounding:", 0x05, 4, 48, 6, 0x06, 0, nullptr},  // W-1-2
+    {5, 2, "Age/Life Depreciation Method (y/n):", 0x01, 5, 48, 1, 0x06, 0, nullptr},  // W-1-3
+    {6, 2, "GLA Adjustment Factor:", 0x05, 6, 48, 6, 0x26, 0, nullptr},  // W-1-4
+    {7, 2, "Auto Adjustment Rounding:", 0x05, 7, 48, 6, 0x06, 0, nullptr},  // W-1-5
+    {8, 2, "Print Adjustment Percentages (y/n):", 0x01, 8, 48, 1, 0x06, 0, nullptr},  // W-1-6
+    {9, 2, "Calculate Functional % after Physical (y/n):", 0x01, 9, 48, 1, 0x06, 0, nullptr},  // W-1-7
+    {10, 2, "Carry Forward Site Dimensions (y/n):", 0x01, 10, 48, 1, 0x06, 0, nullptr},  // W-1-8
     {0, 0, nullptr, 0x0B, 0, 0, 1, 0x06, 0, nullptr},  // W-1-9
     {0, 0, nullptr, 0x0B, 0, 0, 1, 0x06, 0, nullptr},  // W-1-10
     {0, 0, nullptr, 0x0B, 0, 0, 1, 0x06, 0, nullptr},  // W-1-11
@@ -1934,7 +2287,7 @@ FixedText texts_w1[] = {
 const Divider dividers_w1[] = {
     {0, 0, 0, 0},
 };
-const PageFrame frame_w1 = {{0, 0, 0, 0}, dividers_w1};
+const PageFrame frame_w1 = {{2, 0, 11, 79}, dividers_w1};
 TextWindow windows_w1[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, kWindowsEnd, 0, 0, 0, 0, 0, 0, 0},
@@ -1942,26 +2295,26 @@ TextWindow windows_w1[] = {
 
 // ---- X-1 ----
 FieldRecord fields_x1[] = {
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-1
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-2
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-3
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-4
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-5
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-6
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-7
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-8
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-9
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-10
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-11
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-12
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-13
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-14
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-15
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-16
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-17
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-18
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-19
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-20
+    {0, 0, nullptr, 0x0B, 2, 28, 50, 0x06, 0, nullptr},  // X-1-1
+    {0, 0, nullptr, 0x0B, 3, 28, 50, 0x06, 0, nullptr},  // X-1-2
+    {0, 0, nullptr, 0x0B, 4, 28, 50, 0x06, 0, nullptr},  // X-1-3
+    {0, 0, nullptr, 0x0B, 5, 28, 50, 0x06, 0, nullptr},  // X-1-4
+    {0, 0, nullptr, 0x0B, 6, 28, 50, 0x06, 0, nullptr},  // X-1-5
+    {0, 0, nullptr, 0x0B, 7, 28, 50, 0x06, 0, nullptr},  // X-1-6
+    {0, 0, nullptr, 0x0B, 8, 28, 50, 0x06, 0, nullptr},  // X-1-7
+    {0, 0, nullptr, 0x0B, 9, 28, 50, 0x06, 0, nullptr},  // X-1-8
+    {0, 0, nullptr, 0x0B, 10, 28, 50, 0x06, 0, nullptr},  // X-1-9
+    {0, 0, nullptr, 0x0B, 11, 28, 50, 0x06, 0, nullptr},  // X-1-10
+    {0, 0, nullptr, 0x0B, 12, 28, 50, 0x06, 0, nullptr},  // X-1-11
+    {0, 0, nullptr, 0x0B, 13, 28, 50, 0x06, 0, nullptr},  // X-1-12
+    {0, 0, nullptr, 0x0B, 14, 28, 50, 0x06, 0, nullptr},  // X-1-13
+    {0, 0, nullptr, 0x0B, 15, 28, 50, 0x06, 0, nullptr},  // X-1-14
+    {0, 0, nullptr, 0x0B, 16, 28, 50, 0x06, 0, nullptr},  // X-1-15
+    {0, 0, nullptr, 0x0B, 17, 28, 50, 0x06, 0, nullptr},  // X-1-16
+    {0, 0, nullptr, 0x0B, 18, 28, 50, 0x06, 0, nullptr},  // X-1-17
+    {0, 0, nullptr, 0x0B, 19, 28, 50, 0x06, 0, nullptr},  // X-1-18
+    {0, 0, nullptr, 0x0B, 20, 28, 50, 0x06, 0, nullptr},  // X-1-19
+    {0, 0, nullptr, 0x0B, 21, 28, 50, 0x06, 0, nullptr},  // X-1-20
     {0, 0, nullptr, kEndMark, 0, 0, 0, 0, 0, nullptr},
 };
 FixedText texts_x1[] = {
@@ -2160,24 +2513,24 @@ const ChoiceGroup form_data::choice_groups[] = {
 const int form_data::choice_group_count = 78;
 
 const FieldRecord form_data::custom_builtin[] = {
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-1
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-2
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-3
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-4
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-5
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-6
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-7
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-8
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-9
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-10
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-11
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-12
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-13
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-14
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-15
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-16
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-17
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-18
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-19
-    {0, 0, nullptr, 0x0B, 0, 0, 50, 0x06, 0, nullptr},  // X-1-20
+    {0, 0, nullptr, 0x0B, 2, 28, 50, 0x06, 0, nullptr},  // X-1-1
+    {0, 0, nullptr, 0x0B, 3, 28, 50, 0x06, 0, nullptr},  // X-1-2
+    {0, 0, nullptr, 0x0B, 4, 28, 50, 0x06, 0, nullptr},  // X-1-3
+    {0, 0, nullptr, 0x0B, 5, 28, 50, 0x06, 0, nullptr},  // X-1-4
+    {0, 0, nullptr, 0x0B, 6, 28, 50, 0x06, 0, nullptr},  // X-1-5
+    {0, 0, nullptr, 0x0B, 7, 28, 50, 0x06, 0, nullptr},  // X-1-6
+    {0, 0, nullptr, 0x0B, 8, 28, 50, 0x06, 0, nullptr},  // X-1-7
+    {0, 0, nullptr, 0x0B, 9, 28, 50, 0x06, 0, nullptr},  // X-1-8
+    {0, 0, nullptr, 0x0B, 10, 28, 50, 0x06, 0, nullptr},  // X-1-9
+    {0, 0, nullptr, 0x0B, 11, 28, 50, 0x06, 0, nullptr},  // X-1-10
+    {0, 0, nullptr, 0x0B, 12, 28, 50, 0x06, 0, nullptr},  // X-1-11
+    {0, 0, nullptr, 0x0B, 13, 28, 50, 0x06, 0, nullptr},  // X-1-12
+    {0, 0, nullptr, 0x0B, 14, 28, 50, 0x06, 0, nullptr},  // X-1-13
+    {0, 0, nullptr, 0x0B, 15, 28, 50, 0x06, 0, nullptr},  // X-1-14
+    {0, 0, nullptr, 0x0B, 16, 28, 50, 0x06, 0, nullptr},  // X-1-15
+    {0, 0, nullptr, 0x0B, 17, 28, 50, 0x06, 0, nullptr},  // X-1-16
+    {0, 0, nullptr, 0x0B, 18, 28, 50, 0x06, 0, nullptr},  // X-1-17
+    {0, 0, nullptr, 0x0B, 19, 28, 50, 0x06, 0, nullptr},  // X-1-18
+    {0, 0, nullptr, 0x0B, 20, 28, 50, 0x06, 0, nullptr},  // X-1-19
+    {0, 0, nullptr, 0x0B, 21, 28, 50, 0x06, 0, nullptr},  // X-1-20
 };

@@ -15,6 +15,7 @@ layout.txt: one block per field table, opened by "page A-1". Directives:
     frame T L B R             frame rectangle
     hdiv R C LEN / vdiv R C LEN
     text R C "TEXT" [COLOUR]  fixed text (colour 1 unless given)
+    cross R C                 a crossing of two dividers (a frame-coloured fixed text)
     window N CAP ROW COL WIDTH VISIBLE CROW CCOL CWIDTH
     N[-M] <placement>         field N (or each of N..M, see "step")
 Placement words:
@@ -44,6 +45,7 @@ PAGES = ["A-1", "B-1", "B-2", "B-3", "C-1", "C-2", "D-1", "D-2", "E-1", "E-2", "
          "U-3", "U-4", "V-1", "V-2", "V-3", "W-1", "X-1"]
 SHARED = {"J": "I", "K": "I", "L": "I", "S": "R", "T": "R"}
 FORM_NAME = "Condominium Appraisal Report-FNMA 1073"
+CROSSING = "\xc5"  # code page 437 single-line cross
 
 
 class Fail(Exception):
@@ -157,6 +159,8 @@ def read_layout(path):
             elif t[0] == "text":
                 colour = int(t[4]) if len(t) > 4 else 1
                 cur["texts"].append([int(t[1]), int(t[2]), unq(t[3]), colour])
+            elif t[0] == "cross":
+                cur["texts"].append([int(t[1]), int(t[2]), CROSSING, 3])
             elif t[0] == "window":
                 v = [int(x) for x in t[1:10]]
                 cur["windows"][v[0]] = v[1:]
@@ -308,7 +312,15 @@ def place_records(page, recs, block, groups):
 def cstr(s):
     if s is None:
         return "nullptr"
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    out = []
+    for ch in s:
+        if ch in '\\"':
+            out.append("\\" + ch)
+        elif ord(ch) >= 0x80:
+            out.append('\\x%02X""' % ord(ch))  # a code page 437 byte; "" ends the escape
+        else:
+            out.append(ch)
+    return '"' + "".join(out) + '"'
 
 
 def ident(page):
