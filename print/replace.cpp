@@ -129,6 +129,7 @@ bool first_pass(std::string_view src, Out& out) {
       i = amp + 2;
       continue;
     }
+    if (rest.empty()) return out.add("&");  // a last '&' closes what "&&" left: "&&FILE&"
     const TokenDef* hit = nullptr;
     for (const TokenDef& t : kTokens)
       if (rest.starts_with(t.name)) {
