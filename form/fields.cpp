@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "form/form_data.h"
 #include "platform/dos.h"
 #include "toolkit/numbers.h"
+#include "toolkit/utils.h"
 
 namespace {
 
@@ -21,7 +23,9 @@ constexpr int kCustomLabelCol = 2;
 constexpr int kCustomTable = kTableCount - 1;
 
 struct FieldsState {
-  std::vector<char> pool;                 // every value buffer, in report order
+  // Every value buffer, in report order, in one block from the allocator that
+  // ends the program with "Memory allocation error." when memory runs out.
+  std::unique_ptr<char, void (*)(char*)> pool{nullptr, [](char* p) { std::free(p); }};
   bool allocated = false;
   std::array<int, kTableCount + 1> starts{};  // ordinal of each table's first record
   bool starts_known = false;
@@ -187,11 +191,12 @@ void allocate_values() {
   free_values();
   std::size_t total = 0;
   for (int i = 0; i < kRecordCount; ++i) total += buffer_bytes(record_at(i));
-  state.pool.assign(total, '\0');
+  state.pool.reset(static_cast<char*>(alloc_or_die(total)));
+  std::memset(state.pool.get(), 0, total);
   std::size_t at = 0;
   for (int i = 0; i < kRecordCount; ++i) {
     FieldRecord& r = record_at(i);
-    r.value = state.pool.data() + at;
+    r.value = state.pool.get() + at;
     at += buffer_bytes(r);
   }
   state.allocated = true;
@@ -199,8 +204,7 @@ void allocate_values() {
 
 void free_values() {
   for (int i = 0; i < kRecordCount; ++i) record_at(i).value = nullptr;
-  state.pool.clear();
-  state.pool.shrink_to_fit();
+  state.pool.reset();
   state.allocated = false;
 }
 
