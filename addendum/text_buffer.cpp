@@ -62,7 +62,7 @@ int insert_string(char* text, int i, std::string_view s) {
   }
   i = std::min(i, len);
   std::memmove(text + i + n, text + i, static_cast<std::size_t>(len - i + 1));
-  std::memcpy(text + i, s.data(), static_cast<std::size_t>(n));
+  if (n > 0) std::memcpy(text + i, s.data(), static_cast<std::size_t>(n));
   return n;
 }
 

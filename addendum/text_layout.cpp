@@ -66,7 +66,7 @@ EditField::EditField(const Surface& surface) : surface_(surface) {}
 bool EditField::load(std::string_view s) {
   s = s.substr(0, std::min(s.size(), s.find('\0')));
   if (s.size() + 1 > static_cast<std::size_t>(kBufferBytes)) return false;
-  std::memcpy(text_.data(), s.data(), s.size());
+  if (!s.empty()) std::memcpy(text_.data(), s.data(), s.size());
   text_[s.size()] = '\0';
   marks_ = {-1, -1};
   return true;
