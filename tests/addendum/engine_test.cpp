@@ -114,6 +114,31 @@ TEST_F(Engine, TypeAheadStillEndsInACompleteDisplay) {
   EXPECT_EQ(get_key(), key::Tab);
 }
 
+// The selection hook sees every key of a field entry before it is handled,
+// so it can watch the screen between keys.
+std::vector<std::string> seen;
+bool watch_row6() {
+  seen.push_back(cells(6, 22, 20));
+  return false;
+}
+
+TEST_F(Engine, TypeAheadInterruptsAndAnArrowCompletes) {
+  TextHooks h;
+  h.selection_busy = watch_row6;
+  set_text_hooks(h);
+  seen.clear();
+  SCREEN_CONVERT(window(112, 6, 22, 20, 22, 46));
+  INIT_TEXT("The quick brown fox jumps over the lazy dog");
+  run(0, {'X', 'Y', key::Left, key::Esc});
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "The quick brown fox ");
+  EXPECT_EQ(seen[1], "Xhe quick brown fox ");  // keys were waiting: only the X was drawn
+  EXPECT_EQ(seen[2], "XYe quick brown fox ");
+  EXPECT_EQ(seen[3], "XYThe quick brown __");  // Left completed the display first
+  EXPECT_EQ(cells(7, 22, 28), "fox jumps over the lazy dog_");
+  EXPECT_EQ(text_index(), 1);
+}
+
 struct EndCase {
   Key key;
   Mode mode;
