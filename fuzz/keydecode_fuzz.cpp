@@ -20,7 +20,7 @@ bool plausible(key::Code k) {
 }
 
 std::vector<key::Code> run(const std::uint8_t* data, std::size_t size, bool chunked) {
-  const auto flavour = (size > 0 && (data[0] & 1)) ? pc::TermFlavour::Rxvt : pc::TermFlavour::Xterm;
+  const auto flavour = static_cast<pc::TermFlavour>(size > 0 ? data[0] % 3 : 0);
   pc::KeyDecoder d(flavour, 25);
   std::vector<key::Code> out;
   std::int64_t now = 0;

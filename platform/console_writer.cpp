@@ -346,7 +346,8 @@ void Writer::notice(std::string& out) {
 }
 
 void Writer::show_cursor(const Frame& frame, std::string& out) {
-  if (!detail::cursor_visible(frame.cursor_start, frame.cursor_end)) {
+  const bool on_screen = frame.row >= 0 && frame.row < kRows && frame.col >= 0 && frame.col < kCols;
+  if (!on_screen || !detail::cursor_visible(frame.cursor_start, frame.cursor_end)) {
     if (cursor_visible_ != 0) out += caps_.civis;
     cursor_visible_ = 0;
     return;

@@ -90,7 +90,7 @@ std::optional<key::Code> fkey_code(int fn, Mods m, TermFlavour flavour) {
     if (fn == 12 && m.ctrl) return kPrintScreenKey;
     fn -= 10, m.shift = true;  // rxvt and the Linux console send Shift-F1 as F11
   }
-  if (fn >= 13 && fn <= 20) fn -= 10, m.shift = true;
+  if (fn >= 13 && fn <= 20) fn -= flavour == TermFlavour::Linux ? 12 : 10, m.shift = true;
   if (fn == 12) return kPrintScreenKey;
   if (fn < 1 || fn > 10) return std::nullopt;  // F11 has no code the BIOS reports
   if (m.alt) return key::alt_fkey(fn);
@@ -191,7 +191,8 @@ std::optional<key::Code> decode_ss3(std::string_view body, char final, Mods alt,
 }  // namespace
 
 TermFlavour flavour_for_term(std::string_view term) {
-  for (std::string_view prefix : {"rxvt", "linux", "putty", "eterm", "Eterm"})
+  if (term.starts_with("linux")) return TermFlavour::Linux;
+  for (std::string_view prefix : {"rxvt", "putty", "eterm", "Eterm"})
     if (term.starts_with(prefix)) return TermFlavour::Rxvt;
   return TermFlavour::Xterm;
 }

@@ -9,14 +9,17 @@
 #include "platform/keycodes.h"
 
 namespace pc {
-// What the decoder reports for the Print Screen binding (F12, Shift-F12,
-// Ctrl-F12): Ctrl-PrtSc's BIOS code, which the key reader turns into the
+// What the decoder reports for the Print Screen binding (F12 with or
+// without Shift, Ctrl or Alt; in rxvt and PuTTY, where F12 is Shift-F2,
+// Shift-F12 and Ctrl-F12): Ctrl-PrtSc's BIOS code, which the key reader turns into the
 // interrupt 5 call instead of a key.
 constexpr key::Code kPrintScreenKey = 0x7200;
 
+// Where the F-key sequences of terminals disagree (ESC[23~ .. ESC[34~).
 enum class TermFlavour : std::uint8_t {
   Xterm,  // ESC[23~ / ESC[24~ are F11 / F12; shifted F-keys come as ESC[1;2P ...
-  Rxvt,   // rxvt, PuTTY's own TERM and the Linux console: Shift-F1..F10 send F11..F20
+  Rxvt,   // rxvt and PuTTY: Shift-F1..F10 send F11..F20
+  Linux,  // the Linux console with the usual keymaps: Shift-F1..F8 send F13..F20
 };
 TermFlavour flavour_for_term(std::string_view term);
 

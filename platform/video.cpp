@@ -94,9 +94,10 @@ std::uint8_t bios_video_mode() {
 
 std::uint16_t bios_screen_width() { return kCols; }
 
+// The BIOS keeps whatever byte it is given; a cursor off the screen is not shown.
 void bios_set_cursor(int row, int col) {
-  vs.screen.row = row < 0 ? 0 : (row >= kRows ? kRows - 1 : row);
-  vs.screen.col = col < 0 ? 0 : (col >= kCols ? kCols - 1 : col);
+  vs.screen.row = row & 0xFF;
+  vs.screen.col = col & 0xFF;
 }
 
 void bios_get_cursor(int& row, int& col) {
@@ -129,6 +130,8 @@ void bios_set_border(std::uint8_t) {}
 // LF, BS, BEL and TAB act as on CON; the screen scrolls at the bottom.
 void tty_write(std::string_view text) {
   detail::Screen& s = vs.screen;
+  if (s.row >= kRows) s.row = kRows - 1;
+  if (s.col >= kCols) s.col = kCols - 1;
   for (char ch : text) {
     const auto c = static_cast<std::uint8_t>(ch);
     switch (c) {

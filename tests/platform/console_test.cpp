@@ -37,6 +37,12 @@ TEST(Video, CursorPositionAndShape) {
   pc::bios_get_cursor(r, c);
   EXPECT_EQ(r, 12);
   EXPECT_EQ(c, 34);
+  // Off the screen is kept as given (it hides the cursor); the teletype stays on the screen.
+  pc::bios_set_cursor(25, 0);
+  pc::bios_get_cursor(r, c);
+  EXPECT_EQ(r, 25);
+  pc::tty_write("x");
+  EXPECT_EQ(ch(24, 0), 'x');
   pc::bios_set_cursor_type(15, 0);
   std::uint8_t s = 0, e = 0;
   pc::bios_get_cursor_type(s, e);

@@ -280,6 +280,8 @@ TEST(TermWriter, CursorShapeAndVisibility) {
   EXPECT_EQ(t.last, "");
   t.paint(frame(c, 3, 3, false, 6, 7));
   EXPECT_EQ(t.last, "\x1b[4;4H\x1b[3 q\x1b[?12l\x1b[?25h");
+  t.paint(frame(c, 25, 0, false, 6, 7));  // parked below the screen
+  EXPECT_EQ(t.last, "\x1b[?25l");
 }
 
 TEST(TermWriter, MonochromeAttributes) {

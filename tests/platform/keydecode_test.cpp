@@ -82,7 +82,18 @@ TEST(KeyDecode, FunctionKeysXterm) {
   });
 }
 
-TEST(KeyDecode, FunctionKeysRxvtAndLinux) {
+TEST(KeyDecode, FunctionKeysLinuxConsole) {
+  check(
+      {
+          {"\x1b[[A", {0x3B00}},    {"\x1b[17~", {0x4000}},  {"\x1b[23~", {}},
+          {"\x1b[24~", {PrtSc}},    {"\x1b[25~", {0x5400}},  {"\x1b[26~", {0x5500}},
+          {"\x1b[32~", {0x5900}},   {"\x1b[34~", {0x5B00}},
+      },
+      TermFlavour::Linux);
+  EXPECT_EQ(pc::flavour_for_term("linux"), TermFlavour::Linux);
+}
+
+TEST(KeyDecode, FunctionKeysRxvtAndPutty) {
   check(
       {
           {"\x1b[11~", {0x3B00}},    {"\x1b[23~", {0x5400}},  {"\x1b[24~", {0x5500}},
@@ -93,7 +104,7 @@ TEST(KeyDecode, FunctionKeysRxvtAndLinux) {
       },
       TermFlavour::Rxvt);
   EXPECT_EQ(pc::flavour_for_term("rxvt-unicode-256color"), TermFlavour::Rxvt);
-  EXPECT_EQ(pc::flavour_for_term("linux"), TermFlavour::Rxvt);
+  EXPECT_EQ(pc::flavour_for_term("putty-256color"), TermFlavour::Rxvt);
   EXPECT_EQ(pc::flavour_for_term("xterm-256color"), TermFlavour::Xterm);
   EXPECT_EQ(pc::flavour_for_term("tmux-256color"), TermFlavour::Xterm);
 }
