@@ -1549,7 +1549,7 @@ FieldRecord fields_p1[] = {
     {15, 44, "Tax @", 0x05, 15, 60, 10, 0x26, 0, nullptr},  // P-1-19
     {16, 41, "Less Amount Paid:", 0x05, 16, 60, 10, 0x26, 0, nullptr},  // P-1-20
     {0, 0, nullptr, 0x06, 17, 60, 10, 0x28, 0, nullptr},  // P-1-21
-    {4, 40, "Federal ID:", 0x00, 4, 52, 20, 0x06, 0, nullptr},  // P-1-22
+    {17, 2, "Federal ID:", 0x00, 17, 14, 20, 0x06, 0, nullptr},  // P-1-22
     {18, 2, "Terms:", 0x00, 18, 14, 64, 0x06, 0, nullptr},  // P-1-23
     {19, 2, "Remark 1:", 0x00, 19, 14, 64, 0x06, 0, nullptr},  // P-1-24
     {20, 2, "Remark 2:", 0x00, 20, 14, 64, 0x06, 0, nullptr},  // P-1-25
