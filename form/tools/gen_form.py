@@ -210,10 +210,10 @@ def group_of(recs, i):
 def place_records(page, recs, block, groups):
     """Fills lr, lc, vr, vc of every record; adds box captions to the texts."""
     texts = block["texts"]
-    spec = {}
+    placements = {}
     for (a, b), words in block["place"].items():
         for k, num in enumerate(range(a, b + 1)):
-            spec[num] = (words, k)
+            placements[num] = (words, k)
     for i, rec in enumerate(recs):
         num = i + 1
         rec["lr"] = rec["lc"] = rec["vr"] = rec["vc"] = 0
@@ -221,11 +221,11 @@ def place_records(page, recs, block, groups):
         if block["grid"]:
             if label:
                 rec["lr"], rec["lc"] = 23, (80 - len(label)) // 2
-        if num not in spec:
+        if num not in placements:
             if rec["kind"] != 11:
                 MISSING.append(f"{page}-{num}")
             continue
-        words, k = spec[num]
+        words, k = placements[num]
         lpos = vpos = None
         nocap = False
         dr = dc = 0
