@@ -38,7 +38,8 @@ void INIT_TEXT(const char* text);
 // ---- the entry ------------------------------------------------------------------
 // Steps the cursor to `start` (stopping where the field ends), then reads keys
 // until one ends the entry; that key is pushed back. Returns the edit buffer.
-// `plain` runs the plain mode (prompts and option fields).
+// `plain` runs the plain mode (prompts and option fields); it wins over the
+// addendum-line mode, so prompts opened from the addendum editor stay prompts.
 char* edit(int start, bool plain);
 char* edit_buffer();
 int text_index();  // where the cursor stopped
