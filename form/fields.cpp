@@ -182,22 +182,26 @@ FieldRef find_field(std::string_view code) {
 
 // ---- value buffers ---------------------------------------------------------------------
 namespace {
-std::size_t buffer_bytes(const FieldRecord& r) {
-  return static_cast<std::size_t>(std::max<int>(r.length, 0)) + 1;
+// A Custom page record keeps room for its built-in length, whatever the
+// custom form file made of it, so that resetting the page stays safe.
+std::size_t buffer_bytes(int ordinal) {
+  int length = record_at(ordinal).length;
+  const int custom = ordinal - starts()[kCustomTable];
+  if (custom >= 0) length = std::max<int>(length, form_data::custom_builtin[custom].length);
+  return static_cast<std::size_t>(std::max(length, 0)) + 1;
 }
 }  // namespace
 
 void allocate_values() {
   free_values();
   std::size_t total = 0;
-  for (int i = 0; i < kRecordCount; ++i) total += buffer_bytes(record_at(i));
+  for (int i = 0; i < kRecordCount; ++i) total += buffer_bytes(i);
   state.pool.reset(static_cast<char*>(alloc_or_die(total)));
   std::memset(state.pool.get(), 0, total);
   std::size_t at = 0;
   for (int i = 0; i < kRecordCount; ++i) {
-    FieldRecord& r = record_at(i);
-    r.value = state.pool.get() + at;
-    at += buffer_bytes(r);
+    record_at(i).value = state.pool.get() + at;
+    at += buffer_bytes(i);
   }
   state.allocated = true;
 }

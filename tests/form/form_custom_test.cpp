@@ -130,6 +130,18 @@ TEST_F(CustomForm, ResetRestoresTheBuiltInPage) {
   EXPECT_EQ(custom(0).decimals(), 0);
 }
 
+TEST_F(CustomForm, BuffersKeepTheBuiltInRoomWhateverTheFileSaid) {
+  apply_custom_form_text("\"Short\",3\n");
+  allocate_values();
+  reset_custom_form();
+  // Back at 50 characters: the buffer must hold them.
+  std::memset(custom(0).value, 'x', kCustomLength);
+  custom(0).value[kCustomLength] = '\0';
+  EXPECT_EQ(std::strlen(custom(0).value), static_cast<std::size_t>(kCustomLength));
+  EXPECT_STREQ(custom(1).value, "");
+  free_values();
+}
+
 // The file itself: 1073.FRM first, CUSTOM.FRM otherwise, in the current directory.
 class CustomFile : public CustomForm {
  protected:
