@@ -103,8 +103,14 @@ TEST_F(Golden, EveryPageMatchesItsSnapshot) {
     ASSERT_TRUE(in) << path << " is missing; run with UPDATE_GOLDEN=1";
     std::stringstream want;
     want << in.rdbuf();
-    EXPECT_EQ(got, want.str()) << name << " differs from " << path
-                               << " (UPDATE_GOLDEN=1 rewrites it after a layout change)";
+    if (got == want.str()) continue;
+    // Name the first line that differs rather than print two whole screens.
+    std::istringstream g(got), w(want.str());
+    std::string gl, wl;
+    int line = 0;
+    while (std::getline(g, gl) && std::getline(w, wl) && gl == wl) ++line;
+    ADD_FAILURE() << name << " differs from " << path << " at line " << line + 1 << ":\n  drawn: " << gl
+                  << "\n  saved: " << wl << "\n(UPDATE_GOLDEN=1 rewrites it after a layout change)";
   }
 }
 
