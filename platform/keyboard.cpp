@@ -22,7 +22,9 @@ struct KeyboardState {
   std::deque<key::Code> keys;  // decoded, not yet read
   std::vector<key::Code> scratch;
   std::string bytes;
+  std::int64_t last_refresh = 0;
 };
+constexpr std::int64_t kRefreshEveryMs = 40;
 KeyboardState ks;
 
 std::int64_t now_ms() {
@@ -83,10 +85,15 @@ void run_print_screen() {
 bool bios_key_ready() {
   if (detail::headless_enabled()) return detail::headless_key_ready();
   if (!detail::terminal_start()) return false;
+  // A program that only checks for type-ahead while it works (printing,
+  // saving) still shows what it writes, as the PC's screen always did.
+  if (const std::int64_t now = now_ms(); now - ks.last_refresh >= kRefreshEveryMs) {
+    ks.last_refresh = now;
+    detail::terminal_refresh();
+  }
   pump(0);
   run_print_screens();
-  if (!ks.keys.empty()) return true;
-  return false;
+  return !ks.keys.empty();
 }
 
 std::uint16_t bios_read_key() {
