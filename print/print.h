@@ -7,3 +7,4 @@
 #include "print/pak.h"
 #include "print/replace.h"
 #include "print/printdata.h"
+#include "print/devel.h"

@@ -7,6 +7,7 @@
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "print/state.h"
+#include "report/report_file.h"
 #include "session/session.h"
 #include "toolkit/numbers.h"
 #include "toolkit/utils.h"
@@ -258,6 +259,15 @@ std::vector<std::string> photo_data_lines(int page) {
 
 std::string print_data_path() { return data_path('S'); }
 std::string photo_data_path() { return data_path('!'); }
+
+void take_report_ids() {
+  auto& ids = st().ids;
+  ids.fill(0);
+  if (!report_checksum_ok()) return;
+  const auto& h = report_header();
+  for (int i = 0; i < kIdCount; ++i)
+    ids[i] = static_cast<std::uint16_t>(h[8 + 2 * i] | (h[9 + 2 * i] << 8));
+}
 
 bool write_print_data() { return write_lines(print_data_path(), print_data_lines()); }
 

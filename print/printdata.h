@@ -29,6 +29,10 @@ std::vector<std::string> photo_data_lines(int page);
 std::string print_data_path();
 std::string photo_data_path();
 
+// The five identifiers of the loaded report's header (offsets 8..16), when
+// its check byte is valid; else all 0.
+void take_report_ids();
+
 bool write_print_data();
 bool write_photo_data(int page);
 
