@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,14 +20,20 @@ namespace storage {
 
 namespace {
 
+// An entry is one 8-byte word, so a probe is one load; the strings' first
+// bytes sit beside the entries in the same block.
 struct Entry {
   std::int16_t prefix;   // code of the string without its last byte, -1 for one byte
   std::int16_t suffix;   // last byte, -1 marks a free entry
   std::int16_t next;     // next entry of the same hash chain, -1 at its end
   std::int16_t outNext;  // while decoding: entry whose byte follows, -1 after the last
-  std::uint8_t first;    // first byte of the string
 };
-static_assert(offsetof(Entry, suffix) == 2, "prefix and suffix form one 32-bit key");
+static_assert(sizeof(Entry) == 8 && offsetof(Entry, suffix) == 2, "prefix and suffix form one 32-bit key");
+
+struct Table {
+  std::array<Entry, kLzwcTableSize> entry;
+  std::array<std::uint8_t, kLzwcTableSize> first;  // first byte of each string
+};
 
 constexpr int kNone = -1;
 constexpr int kWalkLimit = kLzwcTableSize;  // no string is longer than the table
@@ -56,9 +63,14 @@ struct Walk {
   bool found;
 };
 
-inline Walk walk(const Entry* t, int prefix, int c) {
-  const std::uint32_t want = keyOf(prefix, c);
-  int slot = hashOf(prefix, c);
+// The same hash for a prefix that is a code (0..4095), in fewer steps.
+inline int hashOfCode(int code, int c) {
+  const unsigned p = static_cast<unsigned>(code);
+  const unsigned t = ((p << 1) | (p >> 11)) ^ static_cast<unsigned>(c);
+  return static_cast<int>(((t * 0x9E37u) >> 4) & 0x0FFFu);
+}
+
+inline Walk walkFrom(const Entry* t, int slot, std::uint32_t want) {
   for (;;) {
     const Entry& e = t[slot];
     if (keyAt(e) == want) return {slot, true};
@@ -66,6 +78,11 @@ inline Walk walk(const Entry* t, int prefix, int c) {
     slot = e.next;
   }
 }
+
+inline Walk walk(const Entry* t, int prefix, int c) {
+  return walkFrom(t, hashOf(prefix, c), keyOf(prefix, c));
+}
+
 
 [[noreturn]] void fatal(std::string_view text) { sess::exit_with_message(1, text); }
 
@@ -78,7 +95,7 @@ struct LzwcStream {
   bool error = false;  // sticky
   bool reading = false;
   bool writing = false;
-  std::unique_ptr<Entry[]> table;
+  std::unique_ptr<Table> table;
   int count = 0;
   int size = 0;
   // decoding
@@ -104,13 +121,11 @@ LzwcState lzwcState;
 
 inline bool isOpen(const LzwcStream* s) { return s && s->file; }
 
-// Links a new string in after a walk that did not find it.
+// Links a new string in after a walk that did not find it; the table has room.
 void addAfter(LzwcStream& s, int prefix, int c, int end) {
-  if (s.count == s.size) return;
-  Entry* t = s.table.get();
+  Entry* t = s.table->entry.data();
   int slot = end;
   if (!isFree(t[end])) {
-    slot = end;
     do {
       slot = (slot + 1) % s.size;
       if (slot == end) fatal("Unable to find available element in lzwc.c:AddToTable()");
@@ -120,8 +135,8 @@ void addAfter(LzwcStream& s, int prefix, int c, int end) {
   Entry& e = t[slot];
   e.prefix = static_cast<std::int16_t>(prefix);
   e.suffix = static_cast<std::int16_t>(c);
-  e.first = prefix == kNone ? static_cast<std::uint8_t>(c) : t[prefix].first;
   e.next = kNone;
+  s.table->first[slot] = prefix == kNone ? static_cast<std::uint8_t>(c) : s.table->first[prefix];
   ++s.count;
 }
 
@@ -133,20 +148,9 @@ bool validMode(const char* mode) {
 
 bool putByteOut(LzwcStream& s, int byte) { return s.ops.putc(byte & 0xFF, s.file) >= 0; }
 
-bool putPair(LzwcStream& s, int a, int b) {
+[[gnu::noinline]] bool putPair(LzwcStream& s, int a, int b) {
   return putByteOut(s, a) && putByteOut(s, ((a >> 4) & 0xF0) | ((b >> 8) & 0x0F)) &&
          putByteOut(s, b);
-}
-
-// Codes go out in pairs; the first of a pair waits for its partner.
-bool putCode(LzwcStream& s, int code) {
-  if (!s.buffered) {
-    s.buffered = true;
-    s.bufferedCode = code;
-    return true;
-  }
-  s.buffered = false;
-  return putPair(s, s.bufferedCode, code);
 }
 
 // The last code: alone in two bytes, or with the waiting one as a pair.
@@ -166,26 +170,57 @@ inline int singleCode(const LzwcStream& s, int c) {
   return code;
 }
 
-// One byte into the coder; the stream is known to be open for writing.
-inline int putByte(LzwcStream& s, int c) {
-  if (!s.haveCurrent) {
-    s.current = singleCode(s, c);
+// Bytes into the coder; the stream is known to be open for writing. Returns
+// how many were taken (all of them unless a write failed). The current code
+// and the first code of a pair stay in registers; a byte costs one hash and,
+// mostly, one or two probes. A free entry's chain next is -1, so the chain
+// test alone also stops the walk at a free slot.
+std::size_t encode(LzwcStream& s, const unsigned char* in, std::size_t n) {
+  std::size_t i = 0;
+  if (n > 0 && !s.haveCurrent) {
+    s.current = singleCode(s, in[i++]);
     s.haveCurrent = true;
-    return c;
   }
-  const Walk w = walk(s.table.get(), s.current, c);
-  if (w.found) {
-    s.current = w.slot;
-    return c;
+  const Entry* t = s.table->entry.data();
+  int current = s.current;
+  int waiting = s.buffered ? s.bufferedCode : kNone;
+  bool full = s.count == s.size;
+  for (; i < n; ++i) {
+    const int c = in[i];
+    const std::uint32_t want = static_cast<std::uint32_t>(current) | (static_cast<std::uint32_t>(c) << 16);
+    int slot = hashOfCode(current, c);
+    if (keyAt(t[slot]) == want) {
+      current = slot;
+      continue;
+    }
+    for (int next; (next = t[slot].next) >= 0;) {
+      slot = next;
+      if (keyAt(t[slot]) == want) goto found;
+    }
+    // the string ends here: its code goes out, (current, c) joins the table
+    if (waiting == kNone) {
+      waiting = current;
+    } else if (putPair(s, waiting, current)) {
+      waiting = kNone;
+    } else {
+      s.error = true;
+      s.haveCurrent = false;
+      s.buffered = false;
+      return i;
+    }
+    if (!full) {
+      addAfter(s, current, c, slot);
+      full = s.count == s.size;
+    }
+    current = singleCode(s, c);
+    continue;
+  found:
+    current = slot;
   }
-  if (!putCode(s, s.current)) {
-    s.error = true;
-    s.haveCurrent = false;
-    return -1;
-  }
-  addAfter(s, s.current, c, w.slot);
-  s.current = singleCode(s, c);
-  return c;
+  s.current = current;
+  s.buffered = waiting != kNone;
+  s.bufferedCode = waiting;
+  return n;
 }
 
 inline bool canWrite(const LzwcStream* s) {
@@ -193,21 +228,89 @@ inline bool canWrite(const LzwcStream* s) {
 }
 inline bool canRead(const LzwcStream* s) { return isOpen(s) && s->reading && !s->error; }
 
-// One decoded byte; the stream is known to be open for reading without error.
-inline int getByte(LzwcStream& s) {
-  if (!s.emitting) {
-    if (s.end && !s.buffered) return -1;
-    if (GetIndex(&s) < 0) return -1;
+// The next code of the file, entered and linked for emission: GetIndex on a
+// stream known to be open for reading without error.
+int takeCode(LzwcStream& s) {
+  if (s.emitting) fatal("Invalid call to lzwc:GetIndex()");
+  int a;
+  if (s.buffered) {
+    a = s.bufferedCode;
+    s.buffered = false;
+  } else {
+    const int b1 = s.ops.getc(s.file);
+    const int b2 = b1 < 0 ? -1 : s.ops.getc(s.file);
+    if (b2 < 0) {
+      s.end = true;
+      return -1;
+    }
+    a = b1 | ((b2 & 0xF0) << 4);
+    const int b3 = s.ops.getc(s.file);
+    if (b3 < 0) {
+      s.end = true;  // two-byte ending: this code is still handled
+    } else {
+      s.bufferedCode = b3 | ((b2 & 0x0F) << 8);
+      s.buffered = true;
+    }
   }
-  const Entry& e = s.table[s.emitNext];
-  if (isFree(e)) {
-    s.error = true;
-    s.emitting = false;
+  Entry* t = s.table->entry.data();
+  const int p = s.previous;  // always a code in use: see below
+  if (p != kNone && s.count < s.size) {
+    // a code not yet in the table is the one the encoder had only just entered
+    const int c = s.table->first[isFree(t[a]) ? p : a];
+    const Walk w = walk(t, p, c);
+    if (!w.found) addAfter(s, p, c, w.slot);
+  }
+  if (isFree(t[a])) {
+    s.error = true;  // sticky: no later code is taken, nothing grows on a
     return -1;
   }
-  s.emitNext = e.outNext;
-  s.emitting = s.emitNext >= 0;
-  return e.suffix;
+  s.previous = a;
+  // Link the string forward from its first byte; a string is never longer
+  // than the table, so a longer walk means a broken table.
+  t[a].outNext = kNone;
+  int start = a;
+  int budget = kWalkLimit;
+  for (int up; (up = t[start].prefix) != kNone; start = up) {
+    if (--budget < 0 || isFree(t[up])) {
+      s.error = true;
+      return -1;
+    }
+    t[up].outNext = static_cast<std::int16_t>(start);
+  }
+  s.emitting = true;
+  s.emitNext = start;
+  return a;
+}
+
+// Decoded bytes; the stream is known to be open for reading without error.
+// Returns how many were produced, fewer than n only at the end or an error.
+// Every entry of an emission was checked in use while it was linked.
+std::size_t decode(LzwcStream& s, unsigned char* out, std::size_t n) {
+  const Entry* t = s.table->entry.data();
+  std::size_t i = 0;
+  int e = s.emitting ? s.emitNext : kNone;
+  for (;;) {
+    if (e >= 0) {
+      if (n - i >= static_cast<std::size_t>(kWalkLimit)) {
+        do {
+          out[i++] = static_cast<unsigned char>(t[e].suffix);
+          e = t[e].outNext;
+        } while (e >= 0);
+      } else {
+        do {
+          out[i++] = static_cast<unsigned char>(t[e].suffix);
+          e = t[e].outNext;
+        } while (e >= 0 && i < n);
+      }
+    }
+    if (e >= 0 || i == n || (s.end && !s.buffered)) break;
+    s.emitting = false;
+    if (takeCode(s) < 0) return i;
+    e = s.emitNext;
+  }
+  s.emitNext = e;
+  s.emitting = e >= 0;
+  return i;
 }
 
 std::string entryText(const Entry* t, int slot) {
@@ -267,14 +370,14 @@ LzwcStream* lzwcOpen(std::string_view name, const char* mode, const FileOps& fil
   void* f = file.open(name, mode, file.below);
   if (!f) return nullptr;
   try {
-    s->table = std::make_unique<Entry[]>(kLzwcTableSize);
+    s->table = std::make_unique<Table>();
   } catch (const std::bad_alloc&) {
     file.close(f);
     return nullptr;
   }
   s->size = kLzwcTableSize;
-  Entry* t = s->table.get();
-  for (int i = 0; i < s->size; ++i) t[i] = Entry{kNone, kNone, kNone, kNone, 0};
+  Entry* t = s->table->entry.data();
+  for (Entry& e : s->table->entry) e = Entry{kNone, kNone, kNone, kNone};
   for (int c = 0; c < 256; ++c) AddToTable(s, kNone, c);
   for (int c = 0; c < 256; ++c) {
     const Walk w = walk(t, kNone, c);
@@ -311,7 +414,7 @@ void lzwcTerm() {
 
 void AddToTable(LzwcStream* s, int prefix, int c) {
   if (!s || !s->table || c < 0 || c > 255) return;
-  Entry* t = s->table.get();
+  const Entry* t = s->table->entry.data();
   // a string only ever grows from one that is already there
   if (prefix != kNone && (prefix < 0 || prefix >= s->size || isFree(t[prefix]))) return;
   if (s->count == s->size) return;
@@ -319,74 +422,25 @@ void AddToTable(LzwcStream* s, int prefix, int c) {
   if (!w.found) addAfter(*s, prefix, c, w.slot);
 }
 
-int GetIndex(LzwcStream* s) {
-  if (!canRead(s)) return -1;
-  if (s->emitting) fatal("Invalid call to lzwc:GetIndex()");
-  int a;
-  if (s->buffered) {
-    a = s->bufferedCode;
-    s->buffered = false;
-  } else {
-    const int b1 = s->ops.getc(s->file);
-    if (b1 < 0) {
-      s->end = true;
-      return -1;
-    }
-    const int b2 = s->ops.getc(s->file);
-    if (b2 < 0) {
-      s->end = true;
-      return -1;
-    }
-    a = b1 | ((b2 & 0xF0) << 4);
-    const int b3 = s->ops.getc(s->file);
-    if (b3 < 0) {
-      s->end = true;  // two-byte ending: this code is still handled
-    } else {
-      s->bufferedCode = b3 | ((b2 & 0x0F) << 8);
-      s->buffered = true;
-    }
-  }
-  Entry* t = s->table.get();
-  const int p = s->previous;
-  if (p != kNone) {
-    // a code not yet in the table is the one the encoder had only just entered
-    AddToTable(s, p, isFree(t[a]) ? t[p].first : t[a].first);
-  }
-  if (isFree(t[a])) {
-    s->error = true;
-    return -1;
-  }
-  s->previous = a;
-  t[a].outNext = kNone;
-  int start = a;
-  for (int steps = 0; t[start].prefix != kNone; ++steps) {
-    const int up = t[start].prefix;
-    if (steps >= kWalkLimit || isFree(t[up])) {
-      s->error = true;
-      return -1;
-    }
-    t[up].outNext = static_cast<std::int16_t>(start);
-    start = up;
-  }
-  s->emitting = true;
-  s->emitNext = start;
-  return a;
-}
+int GetIndex(LzwcStream* s) { return canRead(s) ? takeCode(*s) : -1; }
 
-int lzwcGetChar(LzwcStream* s) { return canRead(s) ? getByte(*s) : -1; }
+int lzwcGetChar(LzwcStream* s) {
+  unsigned char c;
+  return canRead(s) && decode(*s, &c, 1) == 1 ? c : -1;
+}
 
 char* lzwcGets(char* buffer, int size, LzwcStream* s) {
   return getLine(buffer, size, [s] { return lzwcGetChar(s); });
 }
 
 std::size_t lzwcRead(void* buffer, std::size_t size, std::size_t count, LzwcStream* s) {
-  if (!canRead(s)) return 0;
-  return readItems(buffer, size, count, [s] { return getByte(*s); });
+  if (!canRead(s) || !buffer || size == 0 || count > SIZE_MAX / size) return 0;
+  return decode(*s, static_cast<unsigned char*>(buffer), size * count) / size;
 }
 
 int lzwcPutChar(int c, LzwcStream* s) {
-  if (!canWrite(s)) return -1;
-  return putByte(*s, c & 0xFF);
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return canWrite(s) && encode(*s, &byte, 1) == 1 ? byte : -1;
 }
 
 int lzwcPuts(const char* text, LzwcStream* s) {
@@ -394,8 +448,8 @@ int lzwcPuts(const char* text, LzwcStream* s) {
 }
 
 std::size_t lzwcWrite(const void* buffer, std::size_t size, std::size_t count, LzwcStream* s) {
-  if (!canWrite(s)) return 0;
-  return writeItems(buffer, size, count, [s](int c) { return putByte(*s, c); });
+  if (!canWrite(s) || !buffer || size == 0 || count > SIZE_MAX / size) return 0;
+  return encode(*s, static_cast<const unsigned char*>(buffer), size * count) / size;
 }
 
 int lzwcEof(LzwcStream* s) {
@@ -414,7 +468,7 @@ int lzwcTableCount(const LzwcStream* s) { return s && s->table ? s->count : -1; 
 
 int lzwcDumpTable(LzwcStream* s) {
   if (!s || !s->table) return -1;
-  const Entry* t = s->table.get();
+  const Entry* t = s->table->entry.data();
   std::printf("Table Elements: %d\n", s->count);
   std::printf("Table Size: %d\n", s->size);
   std::printf("Table: i, (Prefix-Index)  SuffixChar  FirstChar\n");
@@ -422,7 +476,7 @@ int lzwcDumpTable(LzwcStream* s) {
     if (isFree(t[i])) continue;
     std::printf("%4i (%4i)  ", i, t[i].prefix);
     printByteField(t[i].suffix);
-    printByteField(static_cast<signed char>(t[i].first));
+    printByteField(static_cast<signed char>(s->table->first[i]));
     printQuoted(entryText(t, i));
     std::printf("\n");
   }
