@@ -56,7 +56,6 @@ bool is_line_type(char c) {
   return std::strchr("*:ABCDEGHIJKLNOPRSTVWXZ{", c) && c != 0;
 }
 bool takes_modifier(char c) { return c && std::strchr("ABCDEKOPRSWZ{", c); }
-bool is_raw_line_type(char c) { return is_line_type(c); }
 
 // One line as the DOS text-mode stream gives it: at most 126 bytes, CR LF
 // read as LF, a byte 26 ending the text. `length` counts the line feed.
@@ -335,7 +334,7 @@ char next_typed_line(PakFile& f) {
   int length;
   while (read_raw_line(f, line, length)) {
     ++rs.lines;
-    if (!line.empty() && is_raw_line_type(line[0])) return line[0];
+    if (!line.empty() && is_line_type(line[0])) return line[0];
   }
   f.file.reset();
   return 0;

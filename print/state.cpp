@@ -10,12 +10,14 @@ PrintState fresh() {
   s.sp_select.fill('@');
   return s;
 }
-PrintState the_state = fresh();
 }  // namespace
 
-PrintState& st() { return the_state; }
+PrintState& st() {
+  static PrintState the_state = fresh();
+  return the_state;
+}
 
-void reset_state() { the_state = fresh(); }
+void reset_state() { st() = fresh(); }
 
 std::string report_base(std::string_view report_name) {
   return std::string{report_name.substr(0, report_name.find('.'))};
