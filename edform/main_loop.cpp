@@ -2,6 +2,7 @@
 // another program, then the save and the hand-over.
 #include "edform/main_loop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "edform/handover.h"
@@ -112,7 +113,9 @@ void menu_round(int k) {
   if (!sess::set_next_command(h.next) || (h.ret && !sess::set_return_command(*h.ret))) {
     // A cut command would start the wrong program: say so and hand over nothing.
     sess::set_next_command("");
-    sess::exit_with_message(1, "Command line too long for the launcher: " + h.next.substr(0, 40));
+    std::size_t longest = std::max(h.next.size(), h.ret ? h.ret->size() : 0);
+    sess::exit_with_message(1, "Command too long for the launcher (" + std::to_string(longest) +
+                                   " characters): nothing handed over");
   }
   if (h.review) {
     write_text(24, 0, "On-Screen Revalyx...Please Wait...", 9);
