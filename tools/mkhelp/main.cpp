@@ -1,6 +1,6 @@
 // mkhelp SOURCE OUTPUT: compiles the help text into the screen file that the
 // form program pages through (FORM.HLP). The output is replaced only when the
-// whole source compiled.
+// whole source compiled; errors go to standard error as FILE:LINE: what.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -39,6 +39,5 @@ int main(int argc, char** argv) {
     std::remove(temp.c_str());
     return 1;
   }
-  std::printf("mkhelp: %s: %d pages\n", argv[2], help.pages);
   return 0;
 }
