@@ -19,6 +19,7 @@ struct RleStream {
   int runByte = 0;
   bool end = false;         // sticky
   bool writeError = false;  // sticky
+  bool badCount = false;    // sticky: an escape with a count that is no number
   bool reading = false;
   bool writing = false;
   bool append = false;
@@ -142,11 +143,16 @@ inline int getByte(RleStream& s) {
     --s.count;
     return s.runByte;
   }
-  if (s.end) return -1;
+  if (s.end || s.badCount) return -1;
   const int c = getLower(s);
   if (c < 0 || c != s.escape) return c;
   const int n = getCount(s);
-  if (n < 0) return -1;
+  if (n < 0) {
+    // Past a broken escape nothing can be trusted; the flag tells a reader
+    // that stopped here from one that met the end.
+    if (!s.end) s.badCount = true;
+    return -1;
+  }
   const int b = getLower(s);
   if (b < 0) return -1;
   s.runByte = b;
@@ -224,12 +230,12 @@ std::size_t rleWrite(const void* buffer, std::size_t size, std::size_t count, Rl
 int rleEof(RleStream* s) {
   if (!isOpen(s)) return 1;
   if (s->reading && s->count > 0) return 0;
-  if (s->end) return 1;
+  if (s->end || s->badCount) return 1;
   return s->ops.eof(s->lower) ? 1 : 0;
 }
 
 int rleError(RleStream* s) {
-  if (!isOpen(s) || s->writeError) return 1;
+  if (!isOpen(s) || s->writeError || s->badCount) return 1;
   return s->ops.error(s->lower) ? 1 : 0;
 }
 

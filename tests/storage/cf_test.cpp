@@ -184,12 +184,29 @@ TEST_F(Cf, ReaderUsesTheHeadersEscapeAndCountForm) {
   }
 }
 
-TEST_F(Cf, InvalidHexCountGivesMinusOne) {
-  memfs::file("IN.CFP") = outer(cat(kHexHeader, {0xFF, 'x', '1', 'a', 'b'}));
+TEST_F(Cf, InvalidHexCountEndsTheStreamWithTheErrorFlag) {
+  memfs::file("IN.CFP") = outer(cat(kHexHeader, {'k', 0xFF, 'x', '1', 'a', 'b'}));
   CfFile* f = open("IN.CFP", "rb");
+  EXPECT_EQ(cfGetc(f), 'k');
+  EXPECT_EQ(cfError(f), 0);
   EXPECT_EQ(cfGetc(f), -1);
-  EXPECT_EQ(cfEof(f), 0);
-  EXPECT_EQ(cfGetc(f), '1');  // the reader goes on after the bad digit
+  EXPECT_EQ(cfError(f), 1);
+  EXPECT_EQ(cfEof(f), 1);
+  EXPECT_EQ(cfGetc(f), -1);
+  char buf[4];
+  EXPECT_EQ(cfRead(buf, 1, 4, f), 0u);
+  EXPECT_EQ(cfClose(f), 0);
+}
+
+TEST_F(Cf, CutInsideAnEscapeEndsTheStream) {
+  for (const Bytes& tail : {Bytes{0xFF}, Bytes{0xFF, 7}}) {
+    memfs::file("IN.CFP") = outer(cat(kBinaryHeader, tail));
+    CfFile* f = open("IN.CFP", "rb");
+    EXPECT_EQ(cfGetc(f), -1);
+    EXPECT_EQ(cfEof(f), 1);
+    EXPECT_EQ(cfError(f), 0);
+    cfClose(f);
+  }
 }
 
 TEST_F(Cf, RoundTrips) {
