@@ -84,7 +84,9 @@ void run_print_screen() {
 
 bool bios_key_ready() {
   if (detail::headless_enabled()) return detail::headless_key_ready();
-  if (!detail::terminal_start()) return false;
+  // With no terminal at all a key is "ready", so that the read which follows
+  // says how to run headless instead of the program polling forever.
+  if (!detail::terminal_start()) return true;
   // A program that only checks for type-ahead while it works (printing,
   // saving) still shows what it writes, as the PC's screen always did.
   if (const std::int64_t now = now_ms(); now - ks.last_refresh >= kRefreshEveryMs) {

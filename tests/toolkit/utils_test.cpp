@@ -165,7 +165,9 @@ TEST(HideFile, LocalDriveOnlyReadsAttributes) {
 class NetworkDrive : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = testing::TempDir() + "toolkit_netdrive";
+    // One folder per test: ctest runs the cases of this fixture in parallel.
+    root_ = testing::TempDir() + "toolkit_netdrive_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     setenv("DUNSK_DRIVE_N", root_.c_str(), 1);
