@@ -447,6 +447,19 @@ void edit_window_field(int index) {
   }
 }
 
+// Alt-= on a field: the calculator over the field's text from where the
+// engine's cursor stopped; F3 hands the total back.
+void calculate_into(FieldRecord& f) {
+  std::string line(1000, '\0');
+  std::strncpy(line.data(), f.value ? f.value : "", 999);
+  int cursor = pe.text_offset;
+  if (run_calculator(line.data(), cursor, f.length) != 1 || !f.value) return;
+  std::strncpy(f.value, line.c_str(), static_cast<std::size_t>(f.length));
+  f.value[f.length] = 0;
+  pe.text_offset = std::min(cursor, static_cast<int>(f.length));
+  redraw_value(f);
+}
+
 }  // namespace
 
 EditorHooks& editor_hooks() { return pe.hooks; }
@@ -474,6 +487,7 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
     st.resume_field = -1;
   }
   st.last_entered = -1;
+  ed.field = -1;  // the leave rules match on the field last entered: none yet
   int count = count_fields(fields);
   if (field < 0 || field > count) field = 0;
 
@@ -580,19 +594,11 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
           if (pe.hooks.extract) pe.hooks.extract(fields, field);
           rerun = true;
           continue;
-        case key::AltEquals: {
-          std::string line(1000, '\0');
-          std::strncpy(line.data(), f.value ? f.value : "", 999);
-          int cursor = pe.text_offset;
-          if (run_calculator(line.data(), cursor, f.length) == 1 && f.value) {
-            std::strncpy(f.value, line.c_str(), static_cast<std::size_t>(f.length));
-            f.value[f.length] = 0;
-            pe.text_offset = std::min(cursor, static_cast<int>(f.length));
-          }
-          open_page(current_page());
-          rerun = true;
-          continue;
-        }
+        case key::AltEquals:
+          // The calculator puts the screen back itself; on F3 the field shows
+          // its new text, and the leave rules see the change like any other.
+          if (is_window_kind(kind)) calculate_into(f);
+          break;
         case key::AltC: case key::AltE:
           if (slot_selected() && tag_in_comps_list(form_tag())) {
             if (sess::byte(sess::kCompsAsChild)) {

@@ -76,9 +76,9 @@ void zap_page(int page) {
   FieldRecord* fields = page_entry(page).fields;
   int slot = grid_slot();
   if (is_grid_page(page) && slot > 0) {
-    int first_grid = find_page(letter_of(page) >= 'R' ? 'R' : 'I');
+    char grid = letter_of(page) >= 'R' ? 'R' : 'I';
     for (int p = 0; p < 2; ++p) {
-      FieldRecord* t = page_entry(first_grid + p * 4).fields;
+      FieldRecord* t = page_entry(find_page(grid, p + 1)).fields;
       bool second = p == 1;
       for (int i = grid_column_start(second, slot); i <= grid_column_end(second, slot); ++i) erase_value(t[i]);
     }
@@ -124,6 +124,8 @@ int navigate(char letter, bool menu_mode, bool from_menu) {
     ed.page = nav.page_in_section;
     autosave_tick();
     open_page(nav.page);
+    // A grid page starts at its slot's column unless a place to resume was given.
+    if (st.start_field == -1 && start_field() >= 0) st.start_field = start_field();
     if (backwards) {
       bool both_grids = slot_before && grid_slot() > 0;
       st.start_field = both_grids ? stop_before : last_stop() + 1;
