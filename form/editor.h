@@ -67,6 +67,9 @@ enum class SaveMode { Quick, WithRetry, Final };
 using SaveHook = bool (*)(SaveMode mode);
 void set_save_hook(SaveHook hook);
 bool save_now(SaveMode mode);
+// Row 24 from column 22 (right of "Saving..."): the report was not saved.
+// For saves whose own failure message a later drawing has wiped.
+void show_not_saved();
 
 // The report's form tag ("1073:") for the sibling lists.
 std::string_view form_tag();

@@ -463,6 +463,13 @@ void calculate_into(FieldRecord& f) {
 }  // namespace
 
 EditorHooks& editor_hooks() { return pe.hooks; }
+
+void show_not_saved() {
+  std::string_view path = report_names.path;
+  std::size_t cut = path.find_last_of("\\:");
+  std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  write_text(24, 22, "Error writing " + std::string(file) + ": not saved", 9);
+}
 void set_reload_hook(ReloadHook hook) { pe.reload = hook; }
 void set_report_paths(std::string_view path, std::string_view name) {
   report_names = {std::string(path), std::string(name)};

@@ -157,11 +157,16 @@ int main_menu() {
       case key::alt_letter('h'):
         view_screen_file("FORM.HLP", kHelpPage);
         break;
-      case key::F2:
-        save_now(SaveMode::Quick);
+      case key::F2: {
+        bool saved = save_now(SaveMode::Quick);
         clear_window(11, 24, 0, 24, 21);
         write_menu_texts();
+        if (!saved) {  // the menu texts cover the save's own message
+          clear_window(11, 24, 21, 24, 79);
+          show_not_saved();
+        }
         break;
+      }
       default:
         break;
     }

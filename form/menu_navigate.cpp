@@ -43,15 +43,16 @@ bool is_letter_result(int k, char current) {
   return kCompPages.find(l) != std::string_view::npos && kCompPages.find(current) != std::string_view::npos;
 }
 
-void autosave_tick() {
+// False when an autosave was due and the user abandoned it.
+bool autosave_tick() {
   if (nav.autosave_count != 0) {
     --nav.autosave_count;
-    return;
+    return true;
   }
   int every = sess::byte(sess::kAutosave);
-  if (every == 0) return;
+  if (every == 0) return true;
   nav.autosave_count = every - 1;
-  save_now(SaveMode::WithRetry);
+  return save_now(SaveMode::WithRetry);
 }
 
 void erase_value(FieldRecord& f) {
@@ -122,8 +123,9 @@ int navigate(char letter, bool menu_mode, bool from_menu) {
     }
     ed.section = here;
     ed.page = nav.page_in_section;
-    autosave_tick();
+    bool saved = autosave_tick();
     open_page(nav.page);
+    if (!saved) show_not_saved();  // the drawing wiped the save's own prompt
     // A grid page starts at its slot's column unless a place to resume was given.
     if (st.start_field == -1 && start_field() >= 0) st.start_field = start_field();
     if (backwards) {

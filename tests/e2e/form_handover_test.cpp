@@ -137,3 +137,46 @@ TEST(FormHandover, F2AndAutosaveDoNotKeepABackup) {
 }
 
 }  // namespace
+
+// ---- saves that fail ----------------------------------------------------------------
+
+struct SaveFailCase {
+  const char* name;
+  int autosave;      // session +1496
+  const char* keys;  // <dump> where the failure is to be seen
+  int row;           // where it is said
+  const char* text;
+};
+
+class SaveFails : public ::testing::TestWithParam<SaveFailCase> {};
+
+TEST_P(SaveFails, TheUserIsToldTheReportIsNotSaved) {
+  const auto& c = GetParam();
+  Form f;
+  f.session(sess::kAutosave, {static_cast<std::uint8_t>(c.autosave)});
+  fs::create_directory(f.data("SMITH.C7$"));  // where the new file is written first
+  auto r = f.run(c.keys);
+  const auto* s = find_screen(r, c.text);
+  ASSERT_NE(s, nullptr) << c.text;
+  EXPECT_NE(s->rows[static_cast<std::size_t>(c.row)].find(c.text), std::string::npos);
+  EXPECT_FALSE(fs::exists(f.data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, SaveFails,
+    ::testing::Values(
+        SaveFailCase{"F2OnAPage", 0, "<F2><dump>", 24, "Error writing SMITH.C73: not saved"},
+        SaveFailCase{"F2InTheMenu", 0, "<F1><F2><dump>", 24, "Error writing SMITH.C73: not saved"},
+        SaveFailCase{"AutosaveAsks", 1, "<PgDn><dump>", 23, "SMITH.C73:  A=Abort/R=Retry"},
+        SaveFailCase{"AutosaveAbandoned", 1, "<PgDn>A<dump>", 24, "Error writing SMITH.C73: not saved"},
+        SaveFailCase{"EndingAsks", 0, "<F1><A-p><dump>", 23, "SMITH.C73:  A=Abort/R=Retry"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormHandover, AbandoningTheEndingSaveStillHandsOver) {
+  Form f;
+  fs::create_directory(f.data("SMITH.C7$"));
+  auto r = f.run("<F1><A-p>RA");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(f.next(), kPrint);
+  EXPECT_FALSE(fs::exists(f.data()));
+}
