@@ -6,6 +6,7 @@
 #include "rules/context.h"
 #include "rules/dispatch.h"
 #include "rules/field_ops.h"
+#include "toolkit/utils.h"
 
 using namespace rules;
 
@@ -60,6 +61,76 @@ TEST(Dispatch, EntryRulesMatchTheFieldBeingEntered) {
   ASSERT_EQ(entry_table().size(), 17u);
   EXPECT_EQ(entry_table().back().section, 0);
   ASSERT_EQ(page_table().size(), 29u);
+}
+
+// A rule may widen the stop limit: the check reads it after the rule ran.
+int widen_and_go_far(int p, Key) {
+  calls.push_back(p);
+  editor().stop_limit = 80;
+  return 70;
+}
+
+TEST(Dispatch, TheStopLimitIsReadAfterTheRuleRan) {
+  const std::array t{Binding{'B', 1, 0, 9, widen_and_go_far}};
+  at('B', 1, 3, 20);
+  EXPECT_EQ(dispatch(t, 3, 4, key::Enter), 70);
+}
+
+TEST(Dispatch, ResultsFromMinusTwoToTheStopLimitStand) {
+  struct Case { int result; int expect; };
+  for (auto c : {Case{-2, -2}, Case{-1, -1}, Case{0, 0}, Case{20, 20}, Case{21, 7}, Case{-3, 7}}) {
+    static int wanted;
+    wanted = c.result;
+    const std::array t{Binding{'A', 0, 0, 9, [](int, Key) { return wanted; }}};
+    at('A', 0, 2, 20);
+    EXPECT_EQ(dispatch(t, 2, 7, 0), c.expect) << c.result;
+  }
+}
+
+TEST(Dispatch, RowsMatchTheFieldGivenNotTheCurrentOne) {
+  const std::array t{Binding{'C', 0, 5, 5, add_one}};
+  at('C', 0, 2);
+  EXPECT_EQ(dispatch(t, 5, 5, 0), 6);  // entry dispatch: the field about to be entered
+  EXPECT_EQ(dispatch(t, 2, 5, 0), 5);
+}
+
+std::vector<char*> arena_starts;
+int take_scratch(int p, Key) {
+  arena_starts.push_back(get_buf(16));
+  return p;
+}
+
+TEST(Dispatch, EveryRuleStartsWithAnEmptyArena) {
+  const std::array t{Binding{'A', 0, 0, 9, take_scratch}, Binding{'A', 0, 0, 9, take_scratch}};
+  at('A', 0, 1);
+  arena_starts.clear();
+  get_buf(100);
+  dispatch(t, 1, 2, 0);
+  ASSERT_EQ(arena_starts.size(), 2u);
+  EXPECT_EQ(arena_starts[0], arena_starts[1]);
+}
+
+std::vector<std::pair<int, char>> page_calls;
+void page_a(int page, char section) { page_calls.emplace_back(page, section); }
+void page_b(int page, char section) { page_calls.emplace_back(page + 100, section); }
+
+TEST(Dispatch, PageRulesOfThePageRunInTableOrderUpToTheInertRow) {
+  const std::array t{PageBinding{'M', 0, page_a}, PageBinding{'M', 1, page_a}, PageBinding{'M', 0, page_b},
+                     PageBinding{0, 0, nullptr}, PageBinding{'M', 0, page_a}};
+  page_calls.clear();
+  dispatch_pages(t, 0, 'M');
+  EXPECT_EQ(page_calls, (std::vector<std::pair<int, char>>{{0, 'M'}, {100, 'M'}}));
+  page_calls.clear();
+  dispatch_pages(t, 0, 'N');
+  EXPECT_TRUE(page_calls.empty());
+}
+
+TEST(Dispatch, TheFixedTablesEndWithTheirInertRows) {
+  ASSERT_FALSE(leave_table().empty());
+  EXPECT_EQ(leave_table().back().section, ' ');
+  EXPECT_EQ(leave_table().back().rule(5, key::Enter), 5);
+  EXPECT_EQ(entry_table().back().rule(5, key::Enter), 5);
+  EXPECT_EQ(page_table().back().section, 0);
 }
 
 TEST(FieldOps, RoundToHalvesAwayFromZero) {
