@@ -424,9 +424,18 @@ void AddToTable(LzwcStream* s, int prefix, int c) {
 
 int GetIndex(LzwcStream* s) { return canRead(s) ? takeCode(*s) : -1; }
 
+// One byte at a time is how the run-length layer reads: a byte of a string
+// under way is taken here directly.
 int lzwcGetChar(LzwcStream* s) {
+  if (!canRead(s)) return -1;
+  if (s->emitting) {
+    const Entry& e = s->table->entry[s->emitNext];
+    s->emitNext = e.outNext;
+    s->emitting = s->emitNext >= 0;
+    return e.suffix;
+  }
   unsigned char c;
-  return canRead(s) && decode(*s, &c, 1) == 1 ? c : -1;
+  return decode(*s, &c, 1) == 1 ? c : -1;
 }
 
 char* lzwcGets(char* buffer, int size, LzwcStream* s) {
@@ -438,9 +447,18 @@ std::size_t lzwcRead(void* buffer, std::size_t size, std::size_t count, LzwcStre
   return decode(*s, static_cast<unsigned char*>(buffer), size * count) / size;
 }
 
+// The same for writing: a string that only grows is settled here.
 int lzwcPutChar(int c, LzwcStream* s) {
+  if (!canWrite(s)) return -1;
   const unsigned char byte = static_cast<unsigned char>(c);
-  return canWrite(s) && encode(*s, &byte, 1) == 1 ? byte : -1;
+  if (s->haveCurrent) {
+    const Walk w = walk(s->table->entry.data(), s->current, byte);
+    if (w.found) {
+      s->current = w.slot;
+      return byte;
+    }
+  }
+  return encode(*s, &byte, 1) == 1 ? byte : -1;
 }
 
 int lzwcPuts(const char* text, LzwcStream* s) {

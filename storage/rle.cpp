@@ -110,6 +110,11 @@ int getCount(RleStream& s) {
   return hi * 16 + lo;
 }
 
+bool failWrite(RleStream& s) {
+  s.writeError = true;
+  return false;
+}
+
 // Short runs of an ordinary byte are cheaper as themselves.
 bool flushRun(RleStream& s) {
   const int n = s.count;
@@ -132,7 +137,9 @@ inline int putByte(RleStream& s, int c) {
     if (++s.count == 255 && !flushRun(s)) return -1;
     return c;
   }
-  if (!flushRun(s)) return -1;
+  // mostly the run before was one ordinary byte
+  const bool flushed = s.count == 1 && s.runByte != s.escape ? putLower(s, s.runByte) || failWrite(s) : flushRun(s);
+  if (!flushed) return -1;
   s.runByte = c;
   s.count = 1;
   return c;
