@@ -68,7 +68,7 @@ class Tmux {
     args.insert(args.begin(), {"tmux", "-S", socket_.string(), "-f", "/dev/null"});
     return run(args);
   }
-  // One session of 100 x 30 running `command`; the pane stays to report the exit status.
+  // One session of 100 x 30 running `command`; the pane stays after it ends.
   bool start(const std::string& command) const {
     return tmux({"new-session", "-d", "-s", "demo", "-x", "100", "-y", "30", command, ";", "set-option", "-w",
                  "-t", "demo", "remain-on-exit", "on"})
@@ -136,8 +136,11 @@ TEST(Terminal, TheDemoRunsInARealTerminal) {
   Tmux t(build.root() / "tmux.sock");  // inside the folder, so it goes with it
   const fs::path script = fs::path(APPRAISE_SOURCE_DIR) / "scripts" / "demo.sh";
   // Variables of a headless run or of another installation must not leak in.
+  // The exit status goes to a file: tmux does not always reap the pane's
+  // process in time to report it.
+  const fs::path status = build.root() / "exit-status";
   const std::string command = "env -u DUNSK_KEYS -u DUNSK_SCREEN -u DUNSK_BLOCK -u DUNSK_CONFIG -u DUNSK_DRIVE_C " +
-                              quoted(script) + " " + quoted(build.root());
+                              quoted(script) + " " + quoted(build.root()) + "; echo $? >" + quoted(status);
   ASSERT_TRUE(t.start(command));
 
   // The file selector, with the sample report that the first run typed in.
@@ -185,10 +188,10 @@ TEST(Terminal, TheDemoRunsInARealTerminal) {
   EXPECT_EQ(t.last().find("TMUXTEST"), std::string::npos);
   EXPECT_FALSE(fs::exists(build.demo() / "c" / "APPRAISE" / "DATA" / "TMUXTEST.C73"));
 
-  // Q quits: the launcher ends and with it the pane's command, with status 0.
+  // Q quits: the launcher ends with status 0, and with it the pane's command.
   t.text("Q");
-  EXPECT_TRUE(Tmux::until([&] { return t.pane("#{pane_dead} #{pane_dead_status}") == "1 0\n"; }))
-      << t.pane("#{pane_dead} #{pane_dead_status}") << t.screen();
+  EXPECT_TRUE(Tmux::until([&] { return e2e::read_text(status) == "0\n"; })) << e2e::read_text(status);
+  EXPECT_TRUE(Tmux::until([&] { return t.pane("#{pane_dead}") == "1\n"; })) << t.screen();
 }
 
 }  // namespace
