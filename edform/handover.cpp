@@ -45,6 +45,13 @@ bool starts_with_blind(std::string_view text, std::string_view word) {
   return true;
 }
 
+bool plain_name(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!is_letter(c) && !is_digit(c) && c != '_' && c != '-') return false;
+  return true;
+}
+
 bool any_comp_address() {
   for (auto code : {"I-1-20", "I-1-51", "I-1-82"}) {
     FieldRef r = find_field(code);
@@ -71,7 +78,9 @@ std::string expand_command(std::string_view templ, std::string_view report) {
     if (rest[0] == '&') {
       if (starts_with_blind(rest, "&LTYPE&")) {
         auto printer = pc::get_env("PRINTER");
-        if (!printer) return out;  // no printer type: the command ends before this word
+        // No printer type, or one that is not a plain name (it becomes part of
+        // the program's file name): the command ends before this word.
+        if (!printer || !plain_name(*printer)) return out;
         out += *printer;
         i += 7;
         continue;

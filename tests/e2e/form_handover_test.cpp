@@ -180,3 +180,107 @@ TEST(FormHandover, AbandoningTheEndingSaveStillHandsOver) {
   EXPECT_EQ(f.next(), kPrint);
   EXPECT_FALSE(fs::exists(f.data()));
 }
+
+// ---- F3, Esc in the menu, review ----------------------------------------------------
+
+struct LeaveCase {
+  const char* name;
+  const char* keys;
+  bool saved;
+};
+
+class Leave : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(Leave, EndsWithTheFileSelectorSavingOnlyWhenAsked) {
+  Form f;
+  auto r = f.run(GetParam().keys);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(f.next(), "opener.exe");
+  EXPECT_EQ(fs::exists(f.data()), GetParam().saved);
+  EXPECT_EQ(r.last().rows[23].substr(0, 24), "Loading File Selector...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Form, Leave,
+                         ::testing::Values(LeaveCase{"F3AndYOnAPage", "<F3>Y", true},
+                                           LeaveCase{"F3AndEnterOnAPage", "<F3><Enter>", true},
+                                           LeaveCase{"EscAndF3OnAPage", "<Esc><F3>", true},
+                                           LeaveCase{"EscAndYInTheMenu", "<F1><Esc>Y", false},
+                                           LeaveCase{"EscAndF3InTheMenu", "<F1><Esc><F3>", true},
+                                           LeaveCase{"EscNThenF3InTheMenu", "<F1><Esc>N<F3>", true},
+                                           LeaveCase{"F3InTheMenu", "<F1><F3>", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormHandover, F3OnAPageAsksAreYouSure) {
+  Form f;
+  auto r = f.run("<F3><dump>N<dump>");
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_EQ(r.screens[0].rows[24].substr(0, 21), "Are you sure <Y/N>? Y");
+  EXPECT_EQ(code_shown(r.screens[1]), "A-1-1");  // N: back to the first field
+}
+
+struct ReviewCase {
+  const char* name;
+  const char* printer;  // PRINTER, empty: unset
+  bool result_file;     // SMITH.$R$ exists before
+  const char* keys;
+  const char* next;
+};
+
+class Review : public ::testing::TestWithParam<ReviewCase> {};
+
+TEST_P(Review, NamesTheReviewProgramAndKeepsTheResultFile) {
+  const auto& c = GetParam();
+  Form f;
+  f.set_slots("", "");
+  if (c.result_file) write_file(f.data("SMITH.$R$"), {'r'});
+  auto r = f.run_env(c.keys, {kReport}, {{"PRINTER", c.printer}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(f.next(), c.next);
+  EXPECT_EQ(f.ret(), kBack);
+  EXPECT_EQ(r.last().rows[24].substr(0, 34), "On-Screen Revalyx...Please Wait...");
+  EXPECT_EQ(r.last().cursor_col, 40);
+  EXPECT_EQ(fs::exists(f.data("SMITH.$R$")), c.result_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, Review,
+    ::testing::Values(
+        ReviewCase{"Analysis", "HP", false, "<F1><A-r>A",
+                   "QX73_HP.COM C:\\APPRAISE\\DATA\\SMITH.C73 QXCNR.TXT FALSE VIEW"},
+        // Without a printer type the command ends before the word.
+        ReviewCase{"NoPrinterType", "", false, "<F1><A-r>a", "QX73_"},
+        ReviewCase{"PrinterTypeNotAName", "HP X", false, "<F1><A-r>A", "QX73_"},
+        ReviewCase{"PrinterTypeWithAPath", "..\\X", true, "<F1><A-r>A", "QX73_"},
+        // Colours 7, 2 and 5 of the test block.
+        ReviewCase{"Viewing", "HP", true, "<F1><A-r><Enter>",
+                   "PAGEVU.EXE C:\\APPRAISE\\DATA\\SMITH.$R$ /S:3 /B /A1:31 /A2:63 /A3:47"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormHandover, ReviewWithoutAChoiceStaysInTheMenu) {
+  Form f;
+  auto r = f.run("<F1><A-r><dump><Enter><dump>");
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[0].contains("Press A to begin Analysis"));
+  EXPECT_FALSE(r.screens[0].contains("Analysis Complete"));
+  EXPECT_TRUE(r.screens[1].contains("Please Make a Selection < >"));
+  EXPECT_FALSE(r.screens[1].contains("Press A to begin Analysis"));
+}
+
+TEST(FormHandover, AComparableAddressMakesPp3True) {
+  Form f;
+  auto values = patterns(1372);
+  values[static_cast<std::size_t>(ordinal("I-1-20"))] = "";
+  values[static_cast<std::size_t>(ordinal("I-1-51"))] = "  ";  // blank counts as empty
+  values[static_cast<std::size_t>(ordinal("I-1-82"))] = "12 Oak St";
+  write_file(f.data(), report_bytes(5, values));
+  f.run_env("<A-r>A", {kReport}, {{"PRINTER", "LJ"}});
+  EXPECT_EQ(f.next(), "QX73_LJ.COM C:\\APPRAISE\\DATA\\SMITH.C73 QXCNR.TXT TRUE VIEW");
+}
+
+TEST(FormHandover, OtherHandOversDeleteTheReviewResultFile) {
+  Form f;
+  write_file(f.data("SMITH.$R$"), {'r'});
+  auto r = f.run("<F1><A-p>");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(fs::exists(f.data("SMITH.$R$")));
+}
