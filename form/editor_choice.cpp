@@ -45,7 +45,16 @@ void blank_typed_area(FieldRecord* fields, int head, int size) {
   if (width > 0) clear_window(11, h.value_row, h.value_col, h.value_row, h.value_col + width - 1);
 }
 
+// Typed text in a kind-3 head is no mark: it goes, and so does its display.
+void drop_typed_text(FieldRecord* fields, int head, int size) {
+  FieldRecord& h = fields[head];
+  if (h.kind() != kGroupText) return;
+  blank_typed_area(fields, head, size);
+  if (h.value && std::strlen(h.value) >= 2) h.value[0] = 0;
+}
+
 void mark_box(FieldRecord* fields, int head, int size, int box, char mark) {
+  drop_typed_text(fields, head, size);
   empty_group(fields, head, size);
   show_group(fields, head, size, false);
   FieldRecord& b = fields[head + box];
@@ -165,6 +174,7 @@ int edit_choice(FieldRecord* fields, TextWindow* /*windows*/, int index, Key k, 
         bell();
         return index;
       }
+      drop_typed_text(fields, index, size);
       FieldRecord& b = fields[index + box];
       if (b.value) {
         b.value[0] = 'X';

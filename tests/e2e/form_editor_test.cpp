@@ -106,6 +106,31 @@ TEST(FormEditor, ChoiceGroupRefusesBoxesBeyondItAndOtherKeys) {
   EXPECT_EQ(cells(r.screens[2], head.value_row, head.value_col, 1), "_");
 }
 
+// B-2-1 heads a group of four boxes whose head may hold typed text instead.
+TEST(FormEditor, TypedTextInAGroupAndADigitThatReplacesIt) {
+  Form f;
+  const FieldRecord& head = rec("B-2-1");
+  ASSERT_EQ(head.kind(), kGroupText);
+  const FieldRecord& last = rec("B-2-4");
+  const int width = last.value_col - head.value_col + 1;
+  auto r = f.run("<F10>B<PgDn>NFair<Enter><dump><Up>2<dump><F1><A-p>");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_EQ(code_shown(r.screens[0]), "B-2-5");
+  EXPECT_EQ(cells(r.screens[0], head.value_row, head.value_col, width), "Fair_________");
+  EXPECT_EQ(cells(r.screens[1], head.value_row, head.value_col, width), "_   X   _   _");
+  EXPECT_EQ(f.value("B-2-1"), "");
+  EXPECT_EQ(f.value("B-2-2"), "X");
+}
+
+TEST(FormEditor, TypedTextInAGroupIsKept) {
+  Form f;
+  auto r = f.run("<F10>B<PgDn>NFair<Enter><F1><A-p>");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(f.value("B-2-1"), "Fair");
+  EXPECT_EQ(f.value("B-2-2"), "");
+}
+
 // ---- number and right-aligned fields ------------------------------------------------
 
 struct ZeroTextCase {
