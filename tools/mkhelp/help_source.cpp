@@ -30,7 +30,6 @@ struct Compiler {
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
     if (ec != std::errc{} || end != number.data() + number.size()) {
       error("page marker needs a page number");
-      n = static_cast<int>(pages.size());
     } else if (n != static_cast<int>(pages.size())) {
       error("page " + std::to_string(n) + " out of order; expected page " + std::to_string(pages.size()));
     }
@@ -39,7 +38,7 @@ struct Compiler {
   }
 
   // "{N}" at text[pos]: the colour index, pos moved past it; -1 when malformed.
-  int colour_switch(std::string_view text, std::size_t& pos) {
+  static int colour_switch(std::string_view text, std::size_t& pos) {
     std::size_t close = text.find('}', pos);
     if (close == std::string_view::npos) return -1;
     int n = -1;
