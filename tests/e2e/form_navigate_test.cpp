@@ -88,6 +88,33 @@ TEST(FormNavigate, F4FromAMenuPageReturnsToWhereTheUserWas) {
   EXPECT_EQ(code_shown(r.screens[1]), "A-1-8");
 }
 
+TEST(FormNavigate, ShiftF1KeepsAFirstColumnSectionToItself) {
+  Form f;
+  auto r = f.run("<S-F1>B<dump><PgDn><PgDn><dump><PgDn><dump>");
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_EQ(code_shown(r.screens[0]), "B-1-1");
+  EXPECT_EQ(cells(r.screens[0], 24, 10, 4), "MENU");
+  EXPECT_EQ(page_shown(r.screens[1]), "B-3");
+  EXPECT_TRUE(r.screens[2].contains(kMenuPrompt));  // C is another section
+}
+
+TEST(FormNavigate, PagingPastOAfterPickingOInTheMenuComesBackToTheMenu) {
+  Form f;
+  auto r = f.run(downs_to("A-1-4") + "<F1>O<dump><PgDn><PgDn><dump><F4><dump>");
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_EQ(cells(r.screens[0], 24, 10, 4), "MENU");  // opened from the menu, not in menu mode
+  EXPECT_TRUE(r.screens[1].contains(kMenuPrompt));
+  EXPECT_EQ(code_shown(r.screens[2]), "A-1-4");  // F4: where F1 was pressed
+}
+
+TEST(FormNavigate, F4InTheMenuResumesWhereF1WasPressed) {
+  Form f;
+  auto r = f.run(downs_to("A-1-8") + "<F1><dump><F4><dump>");
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[0].contains(kMenuPrompt));
+  EXPECT_EQ(code_shown(r.screens[1]), "A-1-8");
+}
+
 TEST(FormNavigate, RAndPagingOnPassesThroughSTAndU) {
   Form f;
   std::string keys = "<F1>R";
