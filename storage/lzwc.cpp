@@ -56,13 +56,6 @@ inline int hashOf(int prefix, int c) {
   return static_cast<int>(((t * 0x9E37u) >> 4) & 0x0FFFu);
 }
 
-// Where a lookup ended: the entry found, or the entry (free, or last of its
-// chain) at which a new string would be linked in.
-struct Walk {
-  int slot;
-  bool found;
-};
-
 // The same hash for a prefix that is a code (0..4095), in fewer steps.
 inline int hashOfCode(int code, int c) {
   const unsigned p = static_cast<unsigned>(code);
@@ -70,19 +63,21 @@ inline int hashOfCode(int code, int c) {
   return static_cast<int>(((t * 0x9E37u) >> 4) & 0x0FFFu);
 }
 
-inline Walk walkFrom(const Entry* t, int slot, std::uint32_t want) {
-  for (;;) {
+// Where a lookup ended: the entry found, or the entry (free, or last of its
+// chain) at which a new string would be linked in.
+struct Walk {
+  int slot;
+  bool found;
+};
+
+inline Walk walk(const Entry* t, int prefix, int c) {
+  const std::uint32_t want = keyOf(prefix, c);
+  for (int slot = hashOf(prefix, c);; slot = t[slot].next) {
     const Entry& e = t[slot];
     if (keyAt(e) == want) return {slot, true};
     if (isFree(e) || e.next < 0) return {slot, false};
-    slot = e.next;
   }
 }
-
-inline Walk walk(const Entry* t, int prefix, int c) {
-  return walkFrom(t, hashOf(prefix, c), keyOf(prefix, c));
-}
-
 
 [[noreturn]] void fatal(std::string_view text) { sess::exit_with_message(1, text); }
 
