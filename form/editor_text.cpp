@@ -49,11 +49,17 @@ Key calculator_line(char* text, int row, int col, int width, int& index) {
   index = text::text_index();
   return get_key();  // the key that ended the entry, pushed back by the engine
 }
+
+// Alt-H inside a text field: the grid help page on a grid column.
+int field_help_page() { return grid_slot() > 0 ? 2 : 0; }
 }  // namespace
 
 void install_text_engine() {
   set_window_text_hook(show_through_engine);
   set_calculator_editor(calculator_line);
+  text::TextHooks hooks;
+  hooks.help_page = field_help_page;
+  text::set_text_hooks(hooks);
 }
 
 }  // namespace form

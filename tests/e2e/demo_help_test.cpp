@@ -237,7 +237,7 @@ TEST_F(HelpInForm, TheEndOfPageQuestionShowsPageSeven) {
 
 // Waits for the page editor to hand its help page to the text engine: text
 // fields of a grid column still open page 0.
-TEST_F(HelpInForm, DISABLED_AGridColumnShowsPageTwo) {
+TEST_F(HelpInForm, AGridColumnShowsPageTwo) {
   // I from the menu: the subject column of the first market grid.
   const auto r = form.run("<F1>I<dump><A-h><dump>", {"NEW.C73", "create"});
   ASSERT_GE(r.screens.size(), 2u);
