@@ -11,6 +11,7 @@
 #include "reference.h"
 #include "storage/lzwc.h"
 #include "storage/rle.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -399,6 +400,33 @@ TEST_F(CfDeath, TermStopsWhenAContainerFailsToClose) {
   memfs::set_close_fails(true);
   EXPECT_EXIT(cfTerm(), testing::ExitedWithCode(1), "");
   EXPECT_NE(stop.screen().find("Unable to close files in cf.c:cfTerm()"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The default bottom layer: the platform's streams, opened by DOS path.
+TEST(CfOnDosFiles, PackAndReadBackThroughTheDriveMap) {
+  storage::cfInit();
+  const std::string dir = pc::dos_path_of(testing::TempDir());
+  ASSERT_FALSE(dir.empty());
+  const std::string name = dir + (dir.back() == '\\' ? "" : "\\") + "STORAGE.CFP";
+  const ref::Bytes data = ref::runs(20000, 12);
+  storage::CfFile* w = storage::cfOpen(name, "wb");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(storage::cfWrite(data.data(), 1, data.size(), w), data.size());
+  ASSERT_EQ(storage::cfClose(w), 0);
+  storage::CfFile* r = storage::cfOpen(name, "rb");
+  ASSERT_NE(r, nullptr);
+  ref::Bytes back(data.size() + 1);
+  EXPECT_EQ(storage::cfRead(back.data(), 1, back.size(), r), data.size());
+  back.pop_back();
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(storage::cfEof(r), 1);
+  storage::cfTerm();
+  EXPECT_EQ(storage::cfOpen(dir + "\\NOSUCH.CFP", "rb"), nullptr);
+  EXPECT_EQ(pc::dos_remove(name), 0);
 }
 
 }  // namespace
