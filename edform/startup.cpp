@@ -1,5 +1,6 @@
 #include "edform/startup.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -36,11 +37,18 @@ bool equals_blind(std::string_view a, std::string_view b) {
   return true;
 }
 
+void free_buffers() {
+  std::free(buffers.line);
+  std::free(buffers.old_value);
+  buffers = {};
+}
+
 void allocate_buffers() {
   buffers.line = static_cast<char*>(alloc_or_die(kLineBufferBytes));
   buffers.line[0] = 0;
   buffers.old_value = static_cast<char*>(alloc_or_die(kOldSlotZeroBytes));
   buffers.old_value[0] = 0;
+  sess::on_exit_release(free_buffers);
   allocate_values();
   sess::on_exit_release(free_values);
 }
