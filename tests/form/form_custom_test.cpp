@@ -149,7 +149,8 @@ class CustomFile : public CustomForm {
     CustomForm::SetUp();
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
-           ("form_custom_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+           // One folder per test: ctest runs the cases in parallel processes.
+           ("form_custom_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
   }
