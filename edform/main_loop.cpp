@@ -24,6 +24,7 @@ struct LoopState {
   char section_to_open = 'A';
   bool menu_first = false;
   bool restore = false;
+  bool saved_place = false;  // the restore is the place saved in the report
   int last_key = 0;
   // The remembered resume position.
   char resume_section = 0;
@@ -53,13 +54,18 @@ bool ends_menu(int k) {
 
 bool in_first_column(char letter) { return letter && kFirstColumn.find(letter) != std::string_view::npos; }
 
+// The place saved in the report is where the first page starts; after F4
+// the page editor comes back to the remembered field as its resume field.
 void prepare_resume() {
   auto& nav = form::navigator_state();
   auto& st = form::editor_state();
-  if (loop.restore) {
-    nav.page_offset = loop.resume_page;
+  nav.page_offset = loop.resume_page;
+  if (loop.resume_section) loop.section_to_open = loop.resume_section;
+  if (loop.saved_place) {
     st.start_field = loop.resume_field;
-    loop.section_to_open = loop.resume_section ? loop.resume_section : loop.section_to_open;
+    loop.saved_place = false;
+  } else {
+    st.resume_field = loop.resume_field;
   }
 }
 
@@ -137,6 +143,7 @@ void main_loop(const Opened& opened, bool create_arg) {
     loop.menu_first = !restored;
     if (restored) {
       loop.restore = true;
+      loop.saved_place = true;
       loop.section_to_open = opened.position.section;
       loop.resume_section = opened.position.section;
       loop.resume_page = opened.position.page;

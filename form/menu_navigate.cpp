@@ -126,8 +126,8 @@ int navigate(char letter, bool menu_mode, bool from_menu) {
     bool saved = autosave_tick();
     open_page(nav.page);
     if (!saved) show_not_saved();  // the drawing wiped the save's own prompt
-    // A grid page starts at its slot's column unless a place to resume was given.
-    if (st.start_field == -1 && start_field() >= 0) st.start_field = start_field();
+    // A grid page starts at its slot's column.
+    if (start_field() >= 0) st.start_field = start_field();
     if (backwards) {
       bool both_grids = slot_before && grid_slot() > 0;
       st.start_field = both_grids ? stop_before : last_stop() + 1;
