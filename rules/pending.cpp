@@ -2,8 +2,6 @@
 
 namespace rules {
 int room_label_highlight(int proposed, Key) { return proposed; }
-int gla_label(int proposed, Key) { return proposed; }
-int gla_adjustment_entry(int proposed, Key) { return proposed; }
 int dimension_line_entered(int proposed, Key) { return proposed; }
 int client_address_snapshot(int proposed, Key) { return proposed; }
 
@@ -12,9 +10,6 @@ void neighborhood_exceptions_note(int, char) {}
 void project_rating_highlight(int, char) {}
 void unit_rating_highlight(int, char) {}
 void land_to_value_line(int, char) {}
-void recalc_comparables(int, char) {}
-void comparables_summary(int, char) {}
 void guideline_note(int, char) {}
 void recalc_dimension_list(int, char) {}
-void copy_subject_column(int, char) {}
 }  // namespace rules

@@ -5,8 +5,6 @@
 
 namespace rules {
 int room_label_highlight(int proposed, Key key);
-int gla_label(int proposed, Key key);
-int gla_adjustment_entry(int proposed, Key key);
 int dimension_line_entered(int proposed, Key key);
 int client_address_snapshot(int proposed, Key key);
 
@@ -15,9 +13,6 @@ void neighborhood_exceptions_note(int page, char section);
 void project_rating_highlight(int page, char section);
 void unit_rating_highlight(int page, char section);
 void land_to_value_line(int page, char section);
-void recalc_comparables(int page, char section);
-void comparables_summary(int page, char section);
 void guideline_note(int page, char section);
 void recalc_dimension_list(int page, char section);
-void copy_subject_column(int page, char section);
 }  // namespace rules

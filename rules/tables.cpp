@@ -2,13 +2,134 @@
 #include <array>
 
 #include "rules/dispatch.h"
+#include "rules/grid_columns.h"
+#include "rules/grid_market.h"
 #include "rules/pending.h"
 
 namespace rules {
 namespace {
 
 // Field numbers in the comments are as the field codes show them (from 1).
+// Rows run in table order, so a field's calculation rules come before the
+// column navigation that may send the cursor elsewhere.
 constexpr std::array kLeaveTable{
+    // Market data grid: subject price, prices per living area, GLA, the sums.
+    Binding{'A', 0, 14, 14, subject_price},                   // A-1-15
+    Binding{'I', 0, 2, 2, subject_price},                     // I-1-3
+    Binding{'I', 0, 1, 1, skip_subject_price},                // I-1-2
+    Binding{'J', 0, 22, 22, price_per_area},                  // J-1-23
+    Binding{'J', 0, 43, 43, price_per_area},                  // J-1-44
+    Binding{'K', 0, 53, 53, price_per_area},                  // K-1-54
+    Binding{'K', 0, 74, 74, price_per_area},                  // K-1-75
+    Binding{'L', 0, 84, 84, price_per_area},                  // L-1-85
+    Binding{'L', 0, 105, 105, price_per_area},                // L-1-106
+    Binding{'R', 0, 22, 22, price_per_area},                  // R-1-23
+    Binding{'R', 0, 43, 43, price_per_area},                  // R-1-44
+    Binding{'S', 0, 53, 53, price_per_area},                  // S-1-54
+    Binding{'S', 0, 74, 74, price_per_area},                  // S-1-75
+    Binding{'T', 0, 84, 84, price_per_area},                  // T-1-85
+    Binding{'T', 0, 105, 105, price_per_area},                // T-1-106
+    Binding{'J', 0, 43, 43, gla_adjustment},                  // J-1-44
+    Binding{'K', 0, 74, 74, gla_adjustment},                  // K-1-75
+    Binding{'L', 0, 105, 105, gla_adjustment},                // L-1-106
+    Binding{'R', 0, 43, 43, gla_adjustment},                  // R-1-44
+    Binding{'S', 0, 74, 74, gla_adjustment},                  // S-1-75
+    Binding{'T', 0, 105, 105, gla_adjustment},                // T-1-106
+    Binding{'J', 0, 45, 45, gla_adjustment_field},            // J-1-46
+    Binding{'K', 0, 76, 76, gla_adjustment_field},            // K-1-77
+    Binding{'L', 0, 107, 107, gla_adjustment_field},          // L-1-108
+    Binding{'R', 0, 45, 45, gla_adjustment_field},            // R-1-46
+    Binding{'S', 0, 76, 76, gla_adjustment_field},            // S-1-77
+    Binding{'T', 0, 107, 107, gla_adjustment_field},          // T-1-108
+    Binding{'J', 0, 25, 48, superior_inferior},               // J-1-26..49
+    Binding{'J', 1, 16, 46, superior_inferior},               // J-2-17..47
+    Binding{'K', 0, 56, 79, superior_inferior},               // K-1-57..80
+    Binding{'K', 1, 48, 78, superior_inferior},               // K-2-49..79
+    Binding{'L', 0, 87, 110, superior_inferior},              // L-1-88..111
+    Binding{'L', 1, 80, 110, superior_inferior},              // L-2-81..111
+    Binding{'R', 0, 25, 48, superior_inferior},               // R-1-26..49
+    Binding{'R', 1, 16, 46, superior_inferior},               // R-2-17..47
+    Binding{'S', 0, 56, 79, superior_inferior},               // S-1-57..80
+    Binding{'S', 1, 48, 78, superior_inferior},               // S-2-49..79
+    Binding{'T', 0, 87, 110, superior_inferior},              // T-1-88..111
+    Binding{'T', 1, 80, 110, superior_inferior},              // T-2-81..111
+    Binding{'J', 0, 19, 49, sum_adjustments},                 // J-1-20..50
+    Binding{'J', 1, 16, 47, sum_adjustments},                 // J-2-17..48
+    Binding{'K', 0, 50, 80, sum_adjustments},                 // K-1-51..81
+    Binding{'K', 1, 48, 79, sum_adjustments},                 // K-2-49..80
+    Binding{'L', 0, 81, 111, sum_adjustments},                // L-1-82..112
+    Binding{'L', 1, 80, 111, sum_adjustments},                // L-2-81..112
+    Binding{'R', 0, 19, 49, sum_adjustments},                 // R-1-20..50
+    Binding{'R', 1, 16, 47, sum_adjustments},                 // R-2-17..48
+    Binding{'S', 0, 50, 80, sum_adjustments},                 // S-1-51..81
+    Binding{'S', 1, 48, 79, sum_adjustments},                 // S-2-49..80
+    Binding{'T', 0, 81, 111, sum_adjustments},                // T-1-82..112
+    Binding{'T', 1, 80, 111, sum_adjustments},                // T-2-81..112
+    // Site dimensions and area: rows go here.
+    // Neighborhood checks and entry flow rules: rows go here.
+    // Cost approach and page totals: rows go here.
+    // Carry-forward: rows go here.
+    // Calculation options: rows go here.
+    // Dimension list: rows go here.
+    // Grid column navigation, after every calculation rule of a field.
+    Binding{'I', 0, 0, 124, column_select},                   // I-1-1..125
+    Binding{'I', 1, 0, 124, column_select},                   // I-2-1..125
+    Binding{'J', 0, 0, 124, column_select},                   // J-1-1..125
+    Binding{'J', 1, 0, 124, column_select},                   // J-2-1..125
+    Binding{'K', 0, 0, 124, column_select},                   // K-1-1..125
+    Binding{'K', 1, 0, 124, column_select},                   // K-2-1..125
+    Binding{'L', 0, 0, 124, column_select},                   // L-1-1..125
+    Binding{'L', 1, 0, 124, column_select},                   // L-2-1..125
+    Binding{'R', 0, 0, 124, column_select},                   // R-1-1..125
+    Binding{'R', 1, 0, 124, column_select},                   // R-2-1..125
+    Binding{'S', 0, 0, 124, column_select},                   // S-1-1..125
+    Binding{'S', 1, 0, 124, column_select},                   // S-2-1..125
+    Binding{'T', 0, 0, 124, column_select},                   // T-1-1..125
+    Binding{'T', 1, 0, 124, column_select},                   // T-2-1..125
+    Binding{'I', 0, 0, 124, column_window},                   // I-1-1..125
+    Binding{'I', 1, 0, 124, column_window},                   // I-2-1..125
+    Binding{'J', 0, 0, 124, column_window},                   // J-1-1..125
+    Binding{'J', 1, 0, 124, column_window},                   // J-2-1..125
+    Binding{'K', 0, 0, 124, column_window},                   // K-1-1..125
+    Binding{'K', 1, 0, 124, column_window},                   // K-2-1..125
+    Binding{'L', 0, 0, 124, column_window},                   // L-1-1..125
+    Binding{'L', 1, 0, 124, column_window},                   // L-2-1..125
+    Binding{'R', 0, 0, 124, column_window},                   // R-1-1..125
+    Binding{'R', 1, 0, 124, column_window},                   // R-2-1..125
+    Binding{'S', 0, 0, 124, column_window},                   // S-1-1..125
+    Binding{'S', 1, 0, 124, column_window},                   // S-2-1..125
+    Binding{'T', 0, 0, 124, column_window},                   // T-1-1..125
+    Binding{'T', 1, 0, 124, column_window},                   // T-2-1..125
+    Binding{'I', 0, 0, 0, column_first_field},                // I-1-1
+    Binding{'J', 0, 19, 19, column_first_field},              // J-1-20
+    Binding{'K', 0, 50, 50, column_first_field},              // K-1-51
+    Binding{'L', 0, 81, 81, column_first_field},              // L-1-82
+    Binding{'I', 1, 0, 0, column_first_field},                // I-2-1
+    Binding{'J', 1, 16, 16, column_first_field},              // J-2-17
+    Binding{'K', 1, 48, 48, column_first_field},              // K-2-49
+    Binding{'L', 1, 80, 80, column_first_field},              // L-2-81
+    Binding{'R', 0, 19, 19, column_first_field},              // R-1-20
+    Binding{'S', 0, 50, 50, column_first_field},              // S-1-51
+    Binding{'T', 0, 81, 81, column_first_field},              // T-1-82
+    Binding{'R', 1, 16, 16, column_first_field},              // R-2-17
+    Binding{'S', 1, 48, 48, column_first_field},              // S-2-49
+    Binding{'T', 1, 80, 80, column_first_field},              // T-2-81
+    Binding{'M', 0, 0, 8, column_first_field},                // M-1-1..9
+    Binding{'U', 0, 0, 8, column_first_field},                // U-1-1..9
+    Binding{'I', 0, 18, 18, column_last_field},               // I-1-19
+    Binding{'J', 0, 49, 49, column_last_field},               // J-1-50
+    Binding{'K', 0, 80, 80, column_last_field},               // K-1-81
+    Binding{'L', 0, 111, 111, column_last_field},             // L-1-112
+    Binding{'I', 1, 15, 15, column_last_field},               // I-2-16
+    Binding{'J', 1, 47, 47, column_last_field},               // J-2-48
+    Binding{'K', 1, 79, 79, column_last_field},               // K-2-80
+    Binding{'L', 1, 111, 111, column_last_field},             // L-2-112
+    Binding{'R', 0, 49, 49, column_last_field},               // R-1-50
+    Binding{'S', 0, 80, 80, column_last_field},               // S-1-81
+    Binding{'T', 0, 111, 111, column_last_field},             // T-1-112
+    Binding{'R', 1, 47, 47, column_last_field},               // R-2-48
+    Binding{'S', 1, 79, 79, column_last_field},               // S-2-80
+    Binding{'T', 1, 111, 111, column_last_field},             // T-2-112
     Binding{' ', 0, 0, 0, keep_proposal},  // inert end row
 };
 
