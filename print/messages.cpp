@@ -255,12 +255,13 @@ void on_exit_print(ExitStep step) {
     ms.exit_steps.push_back(step);
 }
 
-void exit_print(int code, std::string_view message) {
+namespace {
+[[noreturn]] void finish(int code, std::string_view message, bool name_return) {
   if (!ms.exiting) {
     ms.exiting = true;
     std::uint8_t* block = sess::session() - sess::kSessionStart;
     block[sess::kModuleId] = kModulePrint;
-    sess::set_next_command(ms.saved_return);
+    if (name_return) sess::set_next_command(ms.saved_return);
     std::vector<ExitStep> steps;
     steps.swap(ms.exit_steps);
     for (ExitStep step : steps) step();
@@ -272,6 +273,11 @@ void exit_print(int code, std::string_view message) {
   }
   sess::exit_with_message(code, message);
 }
+}  // namespace
+
+void exit_print(int code, std::string_view message) { finish(code, message, true); }
+
+void exit_handover() { finish(0, "", false); }
 
 void set_message_sink(MessageSink sink) { ms.sink = sink; }
 void set_exit_hook(ExitHook hook) { ms.exit_hook = hook; }

@@ -54,6 +54,9 @@ void set_saved_return_command(std::string_view text);
 // Module id 171 into the block, the saved return command as the next command,
 // buffers released, then the common exit routine.
 [[noreturn]] void exit_print(int code, std::string_view message);
+// The end of a hand-over: the caller has named both commands; buffers are
+// released and the program ends with code 0 and no message.
+[[noreturn]] void exit_handover();
 // Run by exit_print before it ends (PAK data, configuration, heap check).
 using ExitStep = void (*)();
 void on_exit_print(ExitStep step);

@@ -59,30 +59,17 @@ void drop_output() {
   sys_error(text);
 }
 
-// Writes all of it; a short write is retried with the rest, and a device
-// that takes nothing more is a write error like any other.
+// One write, as DOS made it. A handle write to a cooked device stops short
+// before a byte 26 without an error: the device has ended the data there, so
+// the rest is not offered again (it would only stop at the same byte).
 void put(const char* data, std::size_t n, const char* handle_text, const char* stream_text,
          bool ctrl_z_warning) {
-  if (!ch.open || !ch.f) return;
-  std::size_t done = 0;
-  bool warned = false;
-  while (done < n) {
-    errno = 0;
-    // A handle write stops short before a byte 26 on a cooked device.
-    std::size_t w = ch.mode == 'H' ? pc::dos_write(ch.f, data + done, n - done)
-                                   : std::fwrite(data + done, 1, n - done, ch.f);
-    done += w;
-    if (std::ferror(ch.f)) write_failed(handle_text, stream_text);
-    if (done == n) break;
-    if (ctrl_z_warning && !warned && st().developer && std::memchr(data, kCtrlZ, n)) {
-      warned = true;
-      warning("prt_fwrite() write error due to CTRL-Z in data");
-    }
-    if (w == 0) {
-      if (errno == 0) errno = EIO;  // the device took nothing and said nothing
-      write_failed(handle_text, stream_text);
-    }
-  }
+  if (!ch.open || !ch.f || n == 0) return;
+  errno = 0;
+  std::size_t w = ch.mode == 'H' ? pc::dos_write(ch.f, data, n) : std::fwrite(data, 1, n, ch.f);
+  if (std::ferror(ch.f)) write_failed(handle_text, stream_text);
+  if (w < n && ctrl_z_warning && st().developer && std::memchr(data, kCtrlZ, n))
+    warning("prt_fwrite() write error due to CTRL-Z in data");
 }
 
 void default_runner(std::string_view command) {

@@ -41,6 +41,10 @@ struct PrintState {
   std::string queue_name;   // empty unless a queue file is being processed
   std::array<std::uint16_t, kIdCount> ids{};
   long report_size = 0, addendum_size = 0;
+  std::string menu_title;   // the report name without its extension
+  int top_margin = 0;       // blank lines before every page (session +1430 high nibble)
+  int left_margin = 0;      // extra columns left of every line (+1430 & 0xF0)
+  int page_offset = 0;      // a P command's extra left offset while its page prints
 
   // -- settings (a lower-case letter is locked by the configuration file)
   char stage_f = 'F';   // 'F' final, 'D' draft

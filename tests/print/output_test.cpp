@@ -81,14 +81,17 @@ TEST_F(Output, RawModeLetsByteTwentySixThrough) {
 TEST_F(Output, CookedDeviceStopsAtByteTwentySix) {
   map("LPT2", "file:" + ptest::host("OUT/LPT2.TXT"));
   st().outdev = "LPT2";
-  st().developer = true;
   prtopen();
-  // the rest after the byte 26 is not lost without a word: it is a write error
-  EXPECT_EQ(fatal_of([] { prt_fwrite("A\x1A" "B", 3); }),
-            "ERROR: prt_fwrite() write error: Input/output error.");
+  // The device ends the data at the byte 26; the short write is no error.
+  EXPECT_EQ(fatal_of([] { prt_fwrite("A\x1A" "B", 3); }), "");
+  EXPECT_EQ(ptest::count(MsgKind::kWarning), 0);
+  st().developer = true;  // developer mode says why the rest went missing
+  EXPECT_EQ(fatal_of([] { prt_fwrite("C\x1A" "D", 3); }), "");
   EXPECT_EQ(ptest::last(MsgKind::kWarning), "WARNING: prt_fwrite() write error due to CTRL-Z in data.");
-  EXPECT_FALSE(output_open());
-  EXPECT_EQ(ptest::read_file("OUT/LPT2.TXT"), "A");
+  EXPECT_TRUE(output_open());
+  prtstr("E");
+  prtclose();
+  EXPECT_EQ(ptest::read_file("OUT/LPT2.TXT"), "ACE");
 }
 
 TEST_F(Output, FileStreamIsNeverRaw) {
