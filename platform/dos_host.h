@@ -55,7 +55,7 @@ struct StreamSpec {
   int pid = -1;  // the command reading a pipe; waited for at close
   std::string name;
 };
-std::FILE* make_stream(StreamSpec spec, const char* mode);
+std::FILE* make_stream(StreamSpec desc, const char* mode);
 
 // Child processes: program is a host path, argv what it is given (argv[0]
 // included); stdin_fd >= 0 becomes the child's standard input; quiet sends

@@ -251,24 +251,24 @@ CriticalAnswer raise_critical(int err, char drive, bool writing, const char* dev
   return h(e);
 }
 
-std::FILE* make_stream(StreamSpec spec, const char* mode) {
+std::FILE* make_stream(StreamSpec desc, const char* mode) {
   OpenMode m;
   if (!parse_mode(mode, m)) {
-    if (spec.fd >= 0) close(spec.fd);
+    if (desc.fd >= 0) close(desc.fd);
     errno = EINVAL;
     set_error(kErrFunction);
     return nullptr;
   }
   auto s = std::make_unique<Stream>();
-  s->kind = spec.kind == StreamSpec::Kind::Pipe      ? Stream::Kind::Pipe
-            : spec.kind == StreamSpec::Kind::Console ? Stream::Kind::Console
-            : spec.kind == StreamSpec::Kind::Null    ? Stream::Kind::Null
+  s->kind = desc.kind == StreamSpec::Kind::Pipe      ? Stream::Kind::Pipe
+            : desc.kind == StreamSpec::Kind::Console ? Stream::Kind::Console
+            : desc.kind == StreamSpec::Kind::Null    ? Stream::Kind::Null
                                                      : Stream::Kind::File;
-  s->fd = spec.fd;
-  s->pid = spec.pid;
+  s->fd = desc.fd;
+  s->pid = desc.pid;
   s->device = true;
   s->raw = false;  // devices start cooked, as under DOS
-  s->name = spec.name;
+  s->name = desc.name;
   return wrap(std::move(s), m.cookie_mode);
 }
 
