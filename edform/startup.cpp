@@ -13,6 +13,7 @@
 #include "form/menu.h"
 #include "report/report_file.h"
 #include "rules/dispatch.h"
+#include "rules/grid_install.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -67,6 +68,7 @@ void wire_modules(std::string_view report) {
   form::set_info_screen(info_screen);
   form::install_text_engine();
   rules::install_page_rules();
+  rules::install_grid_rules();
 }
 
 }  // namespace

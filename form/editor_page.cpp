@@ -284,14 +284,15 @@ void exchange_columns(int n) {
 
 // ---- Ctrl-F1..Ctrl-F6: jump to a comparable through the menu ------------------
 
-Key jump_to_comparable(Key k) {
+// Pushes the comparable's letter (and F1 when the menu has to open it): the
+// end-of-page question, or the menu, then reads them.
+void push_comparable(Key k) {
   auto& ed = rules::editor();
   int n = (k - key::CtrlF1) >> 8;  // 0..5
   char letter = "JKLRST"[n];
   bool menu_needed = n < 3 ? ed.section > 'Q' : ed.section < 'R';
   push_key(static_cast<Key>(letter));
   if (menu_needed) push_key(key::F1);
-  return get_key();
 }
 
 bool is_ctrl_f1_to_f6(Key k) { return k >= key::CtrlF1 && k <= key::ctrl_fkey(6) && ((k & 0xFF) == 0); }
@@ -386,7 +387,8 @@ int leave_page_prompt(int& k) {
     if (a == key::F10) { k = key::Esc; break; }
     if (a == key::PgUp || a == key::PgDn) { k = a; break; }
     if (is_ctrl_f1_to_f6(a) && is_grid_page(current_page())) {
-      k = jump_to_comparable(a);
+      push_comparable(a);
+      k = get_key();
       break;
     }
     if (a < 128 && is_letter(a) && is_section_letter_result(static_cast<char>(a))) {
@@ -646,7 +648,7 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
           }
           if (is_ctrl_f1_to_f6(static_cast<Key>(k))) {
             if (is_grid_page(current_page())) {
-              k = jump_to_comparable(static_cast<Key>(k));
+              push_comparable(static_cast<Key>(k));
               next = kNoField;
             }
             break;
