@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "addendum/store.h"
 #include "form/fields.h"
 #include "form/menu.h"
 #include "form/page_draw.h"
@@ -24,7 +25,7 @@ void record_place() {
   if (ed.section) set_report_place({ed.section, ed.page, form::editor_state().last_entered < 0 ? 0 : form::editor_state().last_entered});
 }
 
-bool save_addendum_companion() { return true; }  // the addendum store saves its own file
+bool save_addendum_companion() { return addendum::save_addendum() == 0; }
 
 }  // namespace
 
@@ -37,6 +38,7 @@ Opened open_report_for_editing(std::string_view name, bool create) {
   set_report_name(name);
   Opened o;
   o.existing = ::open_report(files.path);
+  addendum::open_addendum(name, create);
   if (o.existing && !create) {
     if (auto place = saved_place()) o.position = {place->section, place->page, place->field};
   } else {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "addendum/store.h"
 #include "form/calculator.h"
 #include "form/editor.h"
 #include "form/editor_text.h"
@@ -81,8 +82,7 @@ void show_status(int index, bool menu_flag) {
   const FieldRecord& f = pe.fields[index];
   const char* code = field_code(ed.section, ed.page, index);
   if (addend_index(code) >= 0) {
-    bool has_text = f.value && *skip_blanks(f.value);
-    write_text(24, 74, "ADDEND", has_text ? 2 : 1);
+    addendum::show_addend_word(code);  // colour 2 when the field's section holds text
   } else {
     write_text(24, 74, status_word(f), 1);
   }
@@ -412,8 +412,11 @@ void edit_window_field(int index) {
   FieldRecord& f = pe.fields[index];
   if (f.group == 0) pe.windows[0] = one_line_window(f);
   const TextWindow& w = pe.windows[f.group];
+  auto& ed = rules::editor();
+  name_field_for_addendum(field_code(ed.section, ed.page, index), &f, w);
   int end_offset = 0;
   std::string text = edit_in_window(w, f.value ? f.value : "", pe.text_offset, end_offset);
+  clear_field_for_addendum();
   pe.text_offset = end_offset;
   if (static_cast<int>(text.size()) > f.length) text.resize(static_cast<std::size_t>(f.length));
   clear_window(11, 24, 1, 24, 8);

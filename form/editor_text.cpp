@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "addendum/store.h"
 #include "addendum/text_engine.h"
 #include "form/calculator.h"
 #include "form/page_draw.h"
@@ -59,7 +60,14 @@ void install_text_engine() {
   set_calculator_editor(calculator_line);
   text::TextHooks hooks;
   hooks.help_page = field_help_page;
+  addendum::fill_text_hooks(hooks);
   text::set_text_hooks(hooks);
 }
+
+void name_field_for_addendum(const char* code, FieldRecord* f, const TextWindow& window) {
+  addendum::set_field_context({code, f, to_engine(window)});
+}
+
+void clear_field_for_addendum() { addendum::clear_field_context(); }
 
 }  // namespace form

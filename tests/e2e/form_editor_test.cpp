@@ -131,6 +131,32 @@ TEST(FormEditor, TypedTextInAGroupIsKept) {
   EXPECT_EQ(f.value("B-2-2"), "");
 }
 
+// ---- the status word ---------------------------------------------------------------
+
+struct StatusCase {
+  std::string keys;
+  const char* code;
+  const char* word;
+};
+
+class StatusWord : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusWord, NamesTheFieldsKind) {
+  Form f;
+  auto r = f.run(GetParam().keys + "<dump>");
+  ASSERT_FALSE(r.screens.empty());
+  EXPECT_EQ(code_shown(r.screens[0]), GetParam().code);
+  EXPECT_EQ(cells(r.screens[0], 24, 74, 6), GetParam().word);
+  EXPECT_EQ(r.screens[0].attr(24, 74), 0x17);  // colour 1 (2 when the section holds text)
+}
+
+INSTANTIATE_TEST_SUITE_P(Form, StatusWord,
+                         ::testing::Values(StatusCase{"", "A-1-1", "CHECK "},
+                                           StatusCase{downs_to("A-1-4"), "A-1-4", " TEXT "},
+                                           StatusCase{downs_to("A-1-14"), "A-1-14", "NUMBER"},
+                                           // A comment field whose overflow is kept as addendum text.
+                                           StatusCase{"<F10>B<PgDn><PgDn>N", "B-3-1", "ADDEND"}));
+
 // ---- number and right-aligned fields ------------------------------------------------
 
 struct ZeroTextCase {
