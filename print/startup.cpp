@@ -7,8 +7,10 @@
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "print/devel.h"
+#include "print/interp.h"
 #include "print/menus.h"
 #include "print/messages.h"
+#include "print/output.h"
 #include "print/pak.h"
 #include "print/pconfig.h"
 #include "print/printdata.h"
@@ -176,6 +178,8 @@ void prform_main(int argc, char** argv) {
   sess::attach_session(kModulePrint);
   keep_return_command();
   on_exit_print(release_print_data);
+  set_command_runner(docommand);
+  set_spage_dump(dump_single_page);
   developer_from_environment();
   allocate_values();
   setting_up_screen();
