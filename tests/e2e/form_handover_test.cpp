@@ -284,3 +284,26 @@ TEST(FormHandover, OtherHandOversDeleteTheReviewResultFile) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_FALSE(fs::exists(f.data("SMITH.$R$")));
 }
+
+// ---- the second argument ----------------------------------------------------------------
+
+struct CreateCase {
+  const char* word;
+  std::uint8_t status;  // header byte 31 after the save
+};
+
+class Create : public ::testing::TestWithParam<CreateCase> {};
+
+TEST_P(Create, StartsAtAAndMarksTheStatusOnlyForCreateInCapitals) {
+  Form f;
+  Bytes file = report_bytes(5, patterns(1372), -1, 'D', 1, 4);
+  file[31] = 'Q';
+  write_file(f.data(), file);
+  auto r = f.run("<dump><F1><A-p>", {kReport, GetParam().word});
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(code_shown(r.screens.front()), "A-1-1");  // not the saved place, not the menu
+  EXPECT_EQ(f.header()[31], GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Form, Create, ::testing::Values(CreateCase{"CREATE", 'N'}, CreateCase{"create", 'Q'},
+                                                         CreateCase{"Create", 'Q'}));

@@ -160,6 +160,58 @@ INSTANTIATE_TEST_SUITE_P(Form, Autosave,
                                            AutosaveCase{3, 10, 'E', 1}, AutosaveCase{1, 2, 'B', 0},
                                            AutosaveCase{0, 10, 0, 0}));
 
+// ---- the menu screen -------------------------------------------------------------------
+
+constexpr int kAttr[16] = {0x1E, 0x17, 0x3F, 0x13, 0x1B, 0x2F, 0x18, 0x1F,
+                           0x1A, 0x1E, 0x4F, 0x17, 0x71, 0x30, 0x5F, 0x0F};  // the test block's
+
+struct MenuText {
+  int row, col;
+  const char* text;
+  int colour;
+};
+
+TEST(FormMenu, TheMenuScreenHoldsEverySectionWhereItBelongs) {
+  const MenuText texts[] = {
+      {0, 21, "Condominium Appraisal Report-FNMA 1073", 0}, {1, 26, "Please Make a Selection < >", 5},
+      {2, 27, "F3 to Exit", 1}, {2, 40, "<ALT-H> Help", 1}, {2, 17, "Page 1.", 1}, {2, 56, "Page 2.", 1},
+      {4, 3, "A. Lender Information", 1}, {6, 3, "B. Neighborhood", 1}, {9, 3, "C. Site", 1},
+      {11, 3, "D. Project Improvements", 1}, {13, 3, "E. Room List / Subject Unit", 1},
+      {15, 3, "F. Subject Unit", 1}, {4, 44, "G. Budget Analysis", 1}, {6, 44, "H. Cost Approach", 1},
+      {9, 50, "MARKET DATA ANALYSIS", 1}, {10, 44, "Subject", 1}, {10, 53, "Comp #1", 1},
+      {10, 62, "Comp #2", 1}, {10, 71, "Comp #3", 1}, {11, 46, "I.", 1}, {11, 55, "J.", 1},
+      {11, 64, "K.", 1}, {11, 73, "L.", 1}, {13, 45, "M. Comments on Market Data/", 1},
+      {14, 48, "Indicated Value", 1}, {16, 45, "O. Reconciliation", 1}, {19, 3, "N. Dimensions List", 1},
+      {19, 30, "P. Invoice", 1}, {19, 53, "Q. Letter of Transmittal", 1}, {20, 3, "R. Comparable #4", 1},
+      {20, 30, "S. Comparable #5", 1}, {20, 53, "T. Comparable #6", 1}, {21, 3, "U. Comps 4,5,6 Comments", 1},
+      {21, 30, "V. Extra Photo Pages", 1}, {21, 53, "W. Options", 1}, {22, 3, "X. Custom", 1},
+      {24, 1, "<Alt> P - PRINT", 1}, {24, 21, "<Alt> D - DRAW", 1}, {24, 40, "<Alt> R - REVIEW", 1},
+      {24, 61, "<Alt> A - ADDENDUM", 1}, {23, 71, "1.63.??", 3}};
+  Form f;
+  auto r = f.run("<F1><dump>");
+  ASSERT_FALSE(r.screens.empty());
+  const auto& s = r.screens[0];
+  for (const MenuText& t : texts) {
+    const int n = static_cast<int>(std::string(t.text).size());
+    EXPECT_EQ(cells(s, t.row, t.col, n), t.text) << t.row << "," << t.col;
+    EXPECT_EQ(s.attr(t.row, t.col), kAttr[t.colour]) << t.text;
+  }
+  EXPECT_EQ(cells(s, 3, 1, 1), "┌");
+  EXPECT_EQ(cells(s, 17, 78, 1), "┘");
+  EXPECT_EQ(cells(s, 18, 1, 1), "┌");
+  EXPECT_TRUE(s.cursor_on);
+  EXPECT_EQ(s.cursor_row, 1);
+  EXPECT_EQ(s.cursor_col, 51);
+}
+
+TEST(FormMenu, LowerCaseLettersPickAndOtherKeysAreIgnored) {
+  Form f;
+  auto r = f.run("<F1>z9<F5><dump>g<dump>");
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[0].contains(kMenuPrompt));
+  EXPECT_EQ(code_shown(r.screens[1]), "G-1-1");
+}
+
 // ---- the info screen ------------------------------------------------------------------
 
 TEST(FormMenu, InfoScreenNamesTheFormAndItsVersions) {
