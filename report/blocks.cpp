@@ -21,6 +21,8 @@ constexpr int kPageRow = 23, kPageCol = 34;
 constexpr int kBoxColour = 11, kPromptColour = 3, kNameColour = 7, kTypedColour = 7;
 constexpr int kTitleRoom = kBoxRight - kBoxLeft - 1;
 
+BlockPickerProbe picker_probe = nullptr;
+
 std::string upper(std::string_view s) {
   std::string out{s};
   std::transform(out.begin(), out.end(), out.begin(), to_upper);
@@ -165,8 +167,9 @@ struct Picker {
     std::string text = typed;
     if (!text.empty() && text.back() == ':') text += '.';
     if (!text.empty() && changes_listing(listing, text)) {
+      // A folder's name lists that folder, wherever the name alone would lie.
       const bool dir = text.back() != '\\' && text.find('*') == std::string::npos;
-      listing = block_path(listing, dir ? text + "\\" : text);
+      listing = block_path(listing, dir ? block_base(listing, text) + "\\" : text);
       typed.clear();
       rebuild();
       return false;
@@ -255,6 +258,8 @@ std::string block_path(std::string_view listing, std::string_view typed) {
   return base.substr(0, base.size() - own.size()) + ext;
 }
 
+void set_block_picker_probe(BlockPickerProbe probe) { picker_probe = probe; }
+
 int pick_block_name(std::string& result, std::string_view prompt, bool names_only) {
   result.clear();
   const Rect whole{0, 0, 24, 79};
@@ -265,6 +270,7 @@ int pick_block_name(std::string& result, std::string_view prompt, bool names_onl
   p.listing = compose_path(sess::DOCPATH, "*." + block_extension());
   p.rebuild();
   for (;;) {
+    if (picker_probe != nullptr) picker_probe();
     Key k = get_key();
     if (k < 0x80) k = static_cast<Key>(to_upper(static_cast<char>(k)));
     if (k == key::Esc) {

@@ -46,3 +46,6 @@ struct BlockName {
 std::vector<BlockName> list_block_names(std::string_view pattern, bool names_only);
 // The file names SCRAP, whatever its directory and extension.
 bool names_scrap(std::string_view path);
+// Called each time the picker is about to read a key (tests look at the screen).
+using BlockPickerProbe = void (*)();
+void set_block_picker_probe(BlockPickerProbe probe);
