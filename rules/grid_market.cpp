@@ -358,6 +358,8 @@ int subject_price(int proposed, Key) {
     FieldRecord& sale = ed.fields[ed.field];
     if (field_changed(sale)) put_value(price, text_of(sale));
   }
+  // Stored as the number it holds: the price's text is wider than the fields
+  // it goes to, and cutting it would cut off digits.
   const std::string text = text_of(price);
   put_value(subject_field(kPage1, kPriceTotal), text);
   put_value(subject_field(kPage2, kPriceTotal), text);
