@@ -56,12 +56,12 @@ TEST(Dunsk, SelectorCreatesAReportTheFormProgramOpensAndQuitting) {
 
 TEST(Dunsk, AMissingSiblingIsReportedAndTheReturnCommandBringsTheUserBack) {
   Sandbox box;
-  write_config(box);
+  write_config(box, "[programs]\nprint = C:\\APPRAISE\\NOPRINT.EXE\n");
   // F1: the main menu; Alt-P saves and names the print program, which is not
-  // installed here: the launcher says so and runs the return command.
+  // installed under that name: the launcher says so and runs the return command.
   auto r = box.run("dunsk", Options{{"SMITH.C73"}, "<F1><A-p><dump>", launcher_options(box, "").env, {}});
   EXPECT_EQ(r.exit_code, 99);  // the script ran out in the form program, back on the report
-  EXPECT_NE(r.err.find("PRFORM.EXE is not installed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("NOPRINT.EXE is not installed"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(box.c() / "APPRAISE" / "DATA" / "SMITH.C73"));
   ASSERT_FALSE(r.screens.empty());
   EXPECT_TRUE(r.screens.back().contains("SMITH"));
