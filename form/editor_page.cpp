@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "rules/context.h"
 #include "rules/dispatch.h"
+#include "rules/grid_columns.h"
 #include "rules/field_ops.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
@@ -385,7 +386,11 @@ int leave_page_prompt(int& k) {
     }
     if (a == key::F3) { k = key::F3; break; }
     if (a == key::F10) { k = key::Esc; break; }
-    if (a == key::PgUp || a == key::PgDn) { k = a; break; }
+    if (a == key::PgUp || a == key::PgDn) {
+      rules::grid_page_change(a);  // on a grid the page change keeps to the column
+      k = a;
+      break;
+    }
     if (is_ctrl_f1_to_f6(a) && is_grid_page(current_page())) {
       push_comparable(a);
       k = get_key();

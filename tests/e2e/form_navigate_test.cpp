@@ -118,7 +118,8 @@ TEST(FormNavigate, F4InTheMenuResumesWhereF1WasPressed) {
 TEST(FormNavigate, RAndPagingOnPassesThroughSTAndU) {
   Form f;
   std::string keys = "<F1>R";
-  for (int i = 0; i < 10; ++i) keys += "<PgDn><dump>";
+  // Each page is left at its question with Y (PgDn would leave a grid as a whole).
+  for (int i = 0; i < 10; ++i) keys += "<F10>Y<dump>";
   auto r = f.run(keys);
   ASSERT_EQ(r.screens.size(), 11u);
   const char* pages[] = {"R-2", "S-1", "S-2", "T-1", "T-2", "U-1", "U-2", "U-3", "U-4"};
