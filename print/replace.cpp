@@ -105,10 +105,21 @@ std::string photo_value(int n) {
 struct Out {
   std::string text;
   std::size_t limit;
+  Quoting quoting = Quoting::kNone;
+  bool refused = false;
   bool add(std::string_view v) {
     if (text.size() + v.size() > limit) return false;
     text += v;
     return true;
+  }
+  // A token's value, quoted for the command it goes into.
+  bool add_value(std::string_view v) {
+    std::optional<std::string> q = quoted_value(v, quoting);
+    if (!q) {
+      refused = true;
+      return false;
+    }
+    return add(*q);
   }
 };
 
@@ -139,7 +150,7 @@ bool first_pass(std::string_view src, Out& out) {
     if (hit) {
       std::string_view after = rest.substr(hit->name.size());
       Value v = hit->value(after);
-      if (!v || !out.add(*v)) return false;
+      if (!v || !out.add_value(*v)) return false;
       i = amp + 1 + hit->name.size();
       continue;
     }
@@ -173,7 +184,7 @@ bool hard_replace(std::string_view src, Out& out) {
       }};
       for (const auto& [name, fn] : photo) {
         if (!rest.starts_with(name)) continue;
-        if (!out.add(fn(n))) return false;
+        if (!out.add_value(fn(n))) return false;
         i = amp + 1 + name.size();
         matched = true;
         break;
@@ -198,20 +209,31 @@ TempPath temp_path() {
   return {true, dos};
 }
 
-Replaced replace(std::string_view source, std::string& dest, int size) {
+std::optional<std::string> quoted_value(std::string_view value, Quoting quoting) {
+  if (quoting == Quoting::kNone || value.empty()) return std::string{value};
+  if (quoting == Quoting::kArgument) {
+    if (value.find('"') != std::string_view::npos) return std::nullopt;
+    return "\"" + std::string{value} + "\"";
+  }
+  std::string q = "'";
+  for (char c : value) q += c == '\'' ? std::string{"'\\''"} : std::string(1, c);
+  return q + "'";
+}
+
+Replaced replace(std::string_view source, std::string& dest, int size, Quoting quoting) {
   if (size >= 128) error("replace() hstr[] to small");
   dest.clear();
   if (source.find('&') == std::string_view::npos) return Replaced::kNothing;
   std::size_t limit = size > 2 ? static_cast<std::size_t>(size - 2) : 0;
-  Out first{{}, limit};
+  Out first{{}, limit, quoting};
   if (!first_pass(source, first)) {
-    warn_failed("replace()", source);
-    return Replaced::kFailed;
+    warn_failed(first.refused ? "replace() unquotable value" : "replace()", source);
+    return first.refused ? Replaced::kRefused : Replaced::kFailed;
   }
-  Out second{{}, limit};
+  Out second{{}, limit, quoting};
   if (!hard_replace(first.text, second)) {
-    warn_failed("hard_replace()", source);
-    return Replaced::kSecondFailed;
+    warn_failed(second.refused ? "replace() unquotable value" : "hard_replace()", source);
+    return second.refused ? Replaced::kRefused : Replaced::kSecondFailed;
   }
   dest = std::move(second.text);
   return Replaced::kDone;

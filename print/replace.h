@@ -1,5 +1,6 @@
 // &-token substitution of PAK command texts, and the state line.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,14 +13,28 @@ enum class Replaced {
   kDone,          // substituted: run the destination
   kFailed,        // the first pass failed (warned): skip the command
   kSecondFailed,  // the second pass failed (warned): the destination is empty
+  kRefused,       // a value could not be quoted (warned): skip the command
+};
+
+// How substituted values enter a command that runs a program: each stays
+// inside the word of the PAK it stands in, whatever it holds.
+enum class Quoting {
+  kNone,
+  kArgument,  // a command line split into an argument vector: "value"
+  kShell,     // a command line for the command shell: 'value'
 };
 
 // Both passes of the substitution into `dest` (at most size - 2 characters);
 // a size of 128 or more is fatal "replace() hstr[] to small".
-Replaced replace(std::string_view source, std::string& dest, int size = kReplaceSize);
+Replaced replace(std::string_view source, std::string& dest, int size = kReplaceSize,
+                 Quoting quoting = Quoting::kNone);
+// A value as `quoting` puts it into a command line; nullopt when it cannot
+// be (a double quote inside an argument).
+std::optional<std::string> quoted_value(std::string_view value, Quoting quoting);
 // A command whose substitution failed in its first pass is not run: its
-// stored text would name files and programs with the tokens left in.
-inline bool skip_command(Replaced r) { return r == Replaced::kFailed; }
+// stored text would name files and programs with the tokens left in. Nor is
+// one whose value could not be quoted for the program it runs.
+inline bool skip_command(Replaced r) { return r == Replaced::kFailed || r == Replaced::kRefused; }
 
 // Value of the TEMP& token: the TEMP variable, else the DOS path of the
 // host's temporary directory; ok is false when no drive maps that directory.

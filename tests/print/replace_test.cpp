@@ -43,13 +43,14 @@ class Replace : public ::testing::Test {
     unsetenv("TEMP");
   }
   // The destination of a substitution, or "<nothing>", "<failed>", "<second failed>".
-  std::string sub(std::string_view text, int size = kReplaceSize) {
+  std::string sub(std::string_view text, int size = kReplaceSize, Quoting q = Quoting::kNone) {
     std::string out;
-    switch (replace(text, out, size)) {
+    switch (replace(text, out, size, q)) {
       case Replaced::kNothing: return "<nothing>";
       case Replaced::kDone: return out;
       case Replaced::kFailed: return "<failed>";
       case Replaced::kSecondFailed: return out.empty() ? "<second failed>" : "<not emptied>";
+      case Replaced::kRefused: return "<refused>";
     }
     return "?";
   }
@@ -105,6 +106,23 @@ TEST_F(Replace, WarningsNameBlockAndCommand) {
   EXPECT_TRUE(skip_command(Replaced::kFailed));
   EXPECT_FALSE(skip_command(Replaced::kSecondFailed));
   EXPECT_FALSE(skip_command(Replaced::kDone));
+}
+
+TEST_F(Replace, ValuesForProgramsStayInsideTheirWord) {
+  st().report_name = "A B;rm x.C73";
+  // An argument vector: the value is one word, whatever blanks it holds.
+  EXPECT_EQ(sub("W &PAKPATH&TOOL.EXE &FILE&.TXT /Q", kReplaceSize, Quoting::kArgument),
+            "W \"C:\\PAK\\\"TOOL.EXE \"A B;rm x\".TXT /Q");
+  // The command shell: single quotes, a quote inside closed and escaped.
+  st().report_name = "it's.C73";
+  EXPECT_EQ(sub("S echo &FILE& >&&&&1", kReplaceSize, Quoting::kShell), "S echo 'it'\\''s' >&1");
+  // An empty value adds no empty word.
+  EXPECT_EQ(sub("Z X.EXE &CLIENT& Y", kReplaceSize, Quoting::kArgument), "Z X.EXE  Y");
+  // A double quote cannot be kept inside one argument: the command is refused.
+  st().report_name = "A\"B.C73";
+  EXPECT_EQ(sub("O X.EXE &FILE&", kReplaceSize, Quoting::kArgument), "<refused>");
+  EXPECT_TRUE(skip_command(Replaced::kRefused));
+  EXPECT_EQ(ptest::last(MsgKind::kWarning), "WARNING: replace() unquotable value block -1, com -1 <O X.EXE &FILE&>.");
 }
 
 TEST_F(Replace, ClientZeroGivesNothing) {
