@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "form/fields.h"
+#include "platform/video.h"
 #include "print/interp.h"
 #include "print/messages.h"
 #include "print/output.h"
@@ -16,6 +17,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
+#include "toolkit/screen.h"
 
 namespace prt {
 namespace {
@@ -255,6 +257,31 @@ Key align_key() {
 }
 
 }  // namespace
+
+void dump_maps() {
+  std::array<char, 96> buf{};
+  int lines = 0;
+  auto out = [&](const char* fmt, auto... args) {
+    std::snprintf(buf.data(), buf.size(), fmt, args...);
+    pc::tty_write(buf.data());
+  };
+  for (int page = 1; page <= kMapPages; ++page) {
+    std::span<const MapEntry> map = print_map(page);
+    if (map.empty()) continue;
+    out("\n---------- page[%d]\nxxx -  row scol ecol format\n", page);
+    lines += 3;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+      if (++lines >= 22) {
+        hit_return();
+        clear_screen(11);
+        set_cursor(0, 0);
+        lines = 0;
+      }
+      out("%3d - %4d %4d %4d %d\n", static_cast<int>(i), map[i].row, map[i].first, map[i].last, map[i].code);
+    }
+  }
+  hit_return();
+}
 
 void set_installation_text(std::string_view text) {
   ps.installation = std::string{text.substr(0, kInstallationMax)};

@@ -47,6 +47,9 @@ void print_page();
 void position_form(int first_col, int count, int step, char first_mark, int second_col,
                    char second_mark, int line_feeds);
 
+// Every map's entries, screen after screen (the developer data dump).
+void dump_maps();
+
 // The installation's name line (format code 50), at most 63 characters.
 void set_installation_text(std::string_view text);
 

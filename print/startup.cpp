@@ -12,6 +12,7 @@
 #include "print/messages.h"
 #include "print/output.h"
 #include "print/pak.h"
+#include "print/page.h"
 #include "print/pconfig.h"
 #include "print/printdata.h"
 #include "print/state.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr std::uint8_t kModulePrint = 171;
 constexpr int kQueueLine = 98;  // characters read from one queue line
+// The installation's name line for the foot of page 2, in the PAK location.
+constexpr std::string_view kNameLineFile = "NAMELINE.TXT";
 constexpr std::string_view kQueueA =
     "F~A1~0101NF1F01TN0000FFFF~1~130~F000100~FF~01@@@@@@@@@@@@@@@@@@@@@@@@@@~4";
 constexpr std::string_view kQueueC =
@@ -89,6 +92,17 @@ bool mark_line(std::FILE* q, long pos, bool done) {
   return std::fgets(line.data(), static_cast<int>(line.size()), q) != nullptr;
 }
 
+void read_name_line() {
+  std::array<char, 128> line{};
+  std::FILE* f = pc::dos_fopen(compose_path(sess::PAKPATH, kNameLineFile), "r");
+  std::string text;
+  if (f) {
+    if (std::fgets(line.data(), static_cast<int>(line.size()), f)) text = queue_entry(line.data());
+    std::fclose(f);
+  }
+  set_installation_text(text);
+}
+
 }  // namespace
 
 std::string_view queue_stateline(bool slot_c) { return slot_c ? kQueueC : kQueueA; }
@@ -119,6 +133,7 @@ void p_init() {
   s.saved_order = s.order_f;
   discover_paks();
   if (config().printer_count > 0) select_printer(1);
+  read_name_line();
 }
 
 bool process_report(std::vector<std::string>& args) {
@@ -180,6 +195,7 @@ void prform_main(int argc, char** argv) {
   on_exit_print(release_print_data);
   set_command_runner(docommand);
   set_spage_dump(dump_single_page);
+  set_map_dump(dump_maps);
   developer_from_environment();
   allocate_values();
   setting_up_screen();
