@@ -5,6 +5,7 @@
 #include "rules/grid_columns.h"
 #include "rules/grid_market.h"
 #include "rules/pending.h"
+#include "rules/site.h"
 
 namespace rules {
 namespace {
@@ -65,7 +66,11 @@ constexpr std::array kLeaveTable{
     Binding{'S', 1, 48, 79, sum_adjustments},                 // S-2-49..80
     Binding{'T', 0, 81, 111, sum_adjustments},                // T-1-82..112
     Binding{'T', 1, 80, 111, sum_adjustments},                // T-2-81..112
-    // Site dimensions and area: rows go here.
+    // Site dimensions and area: the grid carry sees the old dimensions first.
+    Binding{'C', 0, 0, 0, site_to_grid_dimensions},           // C-1-1
+    Binding{'C', 0, 0, 0, site_area},                         // C-1-1
+    Binding{'C', 0, 1, 1, site_to_grid_area},                 // C-1-2
+    Binding{'C', 1, 3, 3, site_to_grid_area},                 // C-2-4
     // Neighborhood checks and entry flow rules: rows go here.
     // Cost approach and page totals: rows go here.
     // Carry-forward: rows go here.

@@ -1,0 +1,88 @@
+#include "rules/site_links.h"
+
+#include <cstring>
+
+#include "rules/context.h"
+#include "rules/dispatch.h"
+#include "rules/field_ops.h"
+#include "session/session.h"
+
+namespace rules {
+
+namespace {
+struct LinkState {
+  CarryText carry = nullptr;
+};
+LinkState links;
+
+bool same_over(std::string_view a, std::string_view b, std::size_t n) {
+  a = a.substr(0, std::min(a.size(), n));
+  b = b.substr(0, std::min(b.size(), n));
+  std::string x = trimmed(a), y = trimmed(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (to_upper(x[i]) != to_upper(y[i])) return false;
+  return true;
+}
+
+bool builtin_carry(FieldRecord& dest, std::string_view text, std::string_view comparison, std::string_view code,
+                   std::string_view, std::string_view) {
+  std::string now = value_of(dest);
+  std::size_t n = static_cast<std::size_t>(std::max<int>(dest.length, 0));
+  if (same_over(now, text, n)) return false;
+  bool changed_by_hand = !trimmed(now).empty() && !same_over(now, comparison, n);
+  if (changed_by_hand && sess::byte(sess::kCarryForward) != 2) return false;
+  std::string t(text.substr(text.find_first_not_of(' ') == std::string_view::npos ? text.size()
+                                                                                   : text.find_first_not_of(' ')));
+  if (sess::byte(sess::kUpperCase))
+    for (char& c : t) c = to_upper(c);
+  put_text(dest, t);
+  if (code.size() >= 3 && on_page(code[0], code[2] - '1')) redraw_field(dest);
+  return true;
+}
+}  // namespace
+
+FieldRecord& field_at(std::string_view code) { return *find_field(code).record; }
+
+std::string value_of(const FieldRecord& f) { return f.value ? std::string(f.value) : std::string(); }
+
+std::string trimmed(std::string_view t) {
+  std::size_t a = t.find_first_not_of(" \t\n");
+  if (a == std::string_view::npos) return {};
+  std::size_t b = t.find_last_not_of(" \t\n");
+  return std::string(t.substr(a, b - a + 1));
+}
+
+bool is_yes(const FieldRecord& f) { return f.value && (f.value[0] == 'y' || f.value[0] == 'Y'); }
+bool is_mark(const FieldRecord& f) { return f.value && (f.value[0] == 'X' || f.value[0] == 'x'); }
+
+bool on_page(char section, int page) { return editor().section == section && editor().page == page; }
+
+void set_carry_text(CarryText carry) { links.carry = carry; }
+
+bool offer_text(FieldRecord& dest, std::string_view text, std::string_view comparison, std::string_view code,
+                std::string_view title) {
+  std::string_view label = dest.label ? dest.label : "";
+  return (links.carry ? links.carry : builtin_carry)(dest, text, comparison, code, title, label);
+}
+
+void run_rules_of(std::string_view code, std::string_view old_text, Key key) {
+  FieldRef r = find_field(code);
+  if (!r) return;
+  EditorContext& ed = editor();
+  EditorContext saved = ed;
+  // A page not on screen is filled silently, as extraction does.
+  if (!on_page(code[0], page_in_section(r.page))) ed.draw = false;
+  ed.section = code[0];
+  ed.page = page_in_section(r.page);
+  ed.fields = page_entry(r.page).fields;
+  ed.field = r.index;
+  ed.stop_limit = count_fields(ed.fields);
+  std::size_t n = std::min(old_text.size(), ed.old_text.size() - 1);
+  std::memcpy(ed.old_text.data(), old_text.data(), n);
+  ed.old_text[n] = 0;
+  run_leave_rules(r.index + 1, key);
+  ed = saved;
+}
+
+}  // namespace rules
