@@ -1,9 +1,18 @@
 // LZW coder with hashed 12-bit codes. The table is one block of fixed-size
-// entries: a lookup is one hash and a short walk along a coalesced chain, and
-// decoding links a string forward through `outNext` once, then hands out one
-// byte per call, so no stack is needed.
+// entries: a lookup is one hash and a short walk along a coalesced chain.
+//
+// Once all 4096 entries are in use the table never changes again, and both
+// directions switch to a view of it built once:
+// - the encoder to a collision-free index in which a byte costs one probe
+//   and no branch (the walk's answers, looked up faster);
+// - the decoder to the strings spelled out in one block, so that a code is
+//   one copy.
+// Until then every string is spelled backwards along its prefixes, which
+// needs only its length; the bytes go straight to the reader's buffer, or
+// wait in a scratch block when they do not fit.
 #include "storage/lzwc.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstddef>
@@ -12,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "session/session.h"
 #include "storage/stream_items.h"
@@ -20,13 +30,13 @@ namespace storage {
 
 namespace {
 
-// An entry is one 8-byte word, so a probe is one load; the strings' first
-// bytes sit beside the entries in the same block.
+// An entry is one 8-byte word; prefix and suffix, read together, are the
+// key of a probe.
 struct Entry {
-  std::int16_t prefix;   // code of the string without its last byte, -1 for one byte
-  std::int16_t suffix;   // last byte, -1 marks a free entry
-  std::int16_t next;     // next entry of the same hash chain, -1 at its end
-  std::int16_t outNext;  // while decoding: entry whose byte follows, -1 after the last
+  std::int16_t prefix;  // code of the string without its last byte, -1 for one byte
+  std::int16_t suffix;  // last byte, -1 marks a free entry
+  std::int16_t next;    // next entry of the same hash chain, -1 at its end
+  std::int16_t length;  // bytes of the string
 };
 static_assert(sizeof(Entry) == 8 && offsetof(Entry, suffix) == 2, "prefix and suffix form one 32-bit key");
 
@@ -81,6 +91,50 @@ inline Walk walk(const Entry* t, int prefix, int c) {
 
 [[noreturn]] void fatal(std::string_view text) { sess::exit_with_message(1, text); }
 
+// ---- the full table's encoder index --------------------------------------------
+// Every code gets a name, a number below kIndexSize, chosen so that the
+// strings one byte longer sit at distinct places name(p) ^ c. A place holds
+// its byte as a tag and the name of the longer string, so a lookup is one
+// load and one compare. A code's children all lie in the 256-place block of
+// its name; names are distinct, so a tag that matches names the string.
+constexpr int kIndexBits = 13;
+constexpr unsigned kIndexSize = 1u << kIndexBits;
+constexpr std::uint32_t kTagged = 0x100;  // tag bit: the place is taken
+
+struct CodeIndex {
+  std::array<std::uint32_t, kIndexSize> place;  // (kTagged | c) << 16 | name of (p, c); 0: empty
+  std::array<std::uint16_t, kLzwcTableSize> name;
+  std::array<std::uint16_t, kIndexSize> code;  // back from a name
+  std::array<std::uint16_t, 256> single;       // name of each one-byte string
+};
+
+// Bytes of input the encoder takes in one stretch: its codes fit a stack buffer.
+constexpr std::size_t kEncodeChunk = 4096;
+
+// ---- the full table's spelled strings ------------------------------------------
+// Each leaf of the string tree is spelled once; every string on its way up
+// is a prefix of it and points into the same bytes. A table that would
+// spell more than kSpellLimit bytes keeps the rest to the backward walk.
+constexpr std::size_t kSpellLimit = 1u << 18;
+constexpr std::uint32_t kUnspelled = 0xFFFFFFFFu;
+constexpr std::size_t kCopy = 16;  // short strings move as one 16-byte copy
+
+struct Spelled {
+  std::array<std::uint32_t, kLzwcTableSize> at;  // offset of each string in `bytes`
+  std::vector<unsigned char> bytes;               // with kCopy bytes of slack
+};
+
+// Read-side buffers: file bytes read ahead in blocks, a string that did not
+// fit the reader's buffer, and strings decoded ahead for the layer above.
+constexpr std::size_t kInputBlock = 4096;
+constexpr std::size_t kAhead = 4096;
+struct ReadBuffers {
+  std::array<unsigned char, kInputBlock> input;
+  std::size_t pos = 0, end = 0;
+  std::array<unsigned char, kLzwcTableSize> scratch;
+  std::array<unsigned char, kAhead + kLzwcTableSize + kCopy> ahead;
+};
+
 }  // namespace
 
 struct LzwcStream {
@@ -93,13 +147,17 @@ struct LzwcStream {
   std::unique_ptr<Table> table;
   int count = 0;
   int size = 0;
-  // decoding
-  bool emitting = false;
-  int emitNext = kNone;
+  // decoding: the string under way is emitLeft bytes at emitAt
+  const unsigned char* emitAt = nullptr;
+  std::size_t emitLeft = 0;
   int previous = kNone;
+  std::unique_ptr<ReadBuffers> buffers;  // reading
+  std::unique_ptr<Spelled> spelled;      // reading with a full table
   // encoding
   bool haveCurrent = false;
   int current = kNone;
+  std::unique_ptr<CodeIndex> index;  // writing with a full table
+  bool noIndex = false;              // no collision-free naming was found: the walk goes on
   // both: the first code of a pair (writing) or the second code (reading)
   bool buffered = false;
   int bufferedCode = kNone;
@@ -115,6 +173,7 @@ struct LzwcState {
 LzwcState lzwcState;
 
 inline bool isOpen(const LzwcStream* s) { return s && s->file; }
+inline bool isFull(const LzwcStream& s) { return s.count == s.size; }
 
 // Links a new string in after a walk that did not find it; the table has room.
 void addAfter(LzwcStream& s, int prefix, int c, int end) {
@@ -131,6 +190,7 @@ void addAfter(LzwcStream& s, int prefix, int c, int end) {
   e.prefix = static_cast<std::int16_t>(prefix);
   e.suffix = static_cast<std::int16_t>(c);
   e.next = kNone;
+  e.length = static_cast<std::int16_t>(prefix == kNone ? 1 : t[prefix].length + 1);
   s.table->first[slot] = prefix == kNone ? static_cast<std::uint8_t>(c) : s.table->first[prefix];
   ++s.count;
 }
@@ -143,9 +203,17 @@ bool validMode(const char* mode) {
 
 bool putByteOut(LzwcStream& s, int byte) { return s.ops.putc(byte & 0xFF, s.file) >= 0; }
 
+// The three bytes of a pair of codes.
+inline void packPair(unsigned char* out, int a, int b) {
+  out[0] = static_cast<unsigned char>(a);
+  out[1] = static_cast<unsigned char>(((a >> 4) & 0xF0) | ((b >> 8) & 0x0F));
+  out[2] = static_cast<unsigned char>(b);
+}
+
 [[gnu::noinline]] bool putPair(LzwcStream& s, int a, int b) {
-  return putByteOut(s, a) && putByteOut(s, ((a >> 4) & 0xF0) | ((b >> 8) & 0x0F)) &&
-         putByteOut(s, b);
+  unsigned char bytes[3];
+  packPair(bytes, a, b);
+  return writeBytes(s.ops, s.file, bytes, 3) == 3;
 }
 
 // The last code: alone in two bytes, or with the waiting one as a pair.
@@ -165,21 +233,148 @@ inline int singleCode(const LzwcStream& s, int c) {
   return code;
 }
 
-// Bytes into the coder; the stream is known to be open for writing. Returns
-// how many were taken (all of them unless a write failed). The current code
-// and the first code of a pair stay in registers; a byte costs one hash and,
-// mostly, one or two probes. A free entry's chain next is -1, so the chain
-// test alone also stops the walk at a free slot.
-std::size_t encode(LzwcStream& s, const unsigned char* in, std::size_t n) {
-  std::size_t i = 0;
-  if (n > 0 && !s.haveCurrent) {
-    s.current = singleCode(s, in[i++]);
-    s.haveCurrent = true;
+// ---- encoding ---------------------------------------------------------------------
+
+// Names the codes of a full table (see CodeIndex); false when the search
+// gives up, which leaves the encoder on the walk.
+bool buildIndex(LzwcStream& s) {
+  const Entry* t = s.table->entry.data();
+  auto x = std::make_unique<CodeIndex>();
+  // children of each code, grouped by a counting sort
+  std::vector<std::uint16_t> start(kLzwcTableSize + 1, 0);
+  for (int slot = 0; slot < kLzwcTableSize; ++slot)
+    if (t[slot].prefix >= 0) ++start[static_cast<std::size_t>(t[slot].prefix) + 1];
+  for (int p = 0; p < kLzwcTableSize; ++p) start[p + 1] = static_cast<std::uint16_t>(start[p + 1] + start[p]);
+  std::vector<std::uint8_t> kids(start[kLzwcTableSize]);
+  {
+    std::vector<std::uint16_t> fillAt(start.begin(), start.end() - 1);
+    for (int slot = 0; slot < kLzwcTableSize; ++slot)
+      if (t[slot].prefix >= 0) kids[fillAt[static_cast<std::size_t>(t[slot].prefix)]++] = static_cast<std::uint8_t>(t[slot].suffix);
   }
+  // the codes with most children are placed first, while there is room
+  std::vector<std::uint16_t> order(kLzwcTableSize);
+  {
+    std::array<std::uint16_t, 258> byCount{};
+    for (int p = 0; p < kLzwcTableSize; ++p) ++byCount[256u - (start[p + 1] - start[p]) + 1];
+    for (int k = 0; k < 257; ++k) byCount[k + 1] = static_cast<std::uint16_t>(byCount[k + 1] + byCount[k]);
+    for (int p = 0; p < kLzwcTableSize; ++p) order[byCount[256u - (start[p + 1] - start[p])]++] = static_cast<std::uint16_t>(p);
+  }
+  std::vector<std::uint8_t> named(kIndexSize, 0), taken(kIndexSize, 0);
+  std::uint32_t seed = 2463534242u;  // xorshift: the same names every time
+  std::size_t done = 0;
+  for (; done < order.size(); ++done) {
+    const int p = order[done];
+    const std::uint8_t* k0 = kids.data() + start[p];
+    const std::uint8_t* k1 = kids.data() + start[p + 1];
+    if (k0 == k1) break;  // the rest have no children
+    bool placed = false;
+    for (unsigned tries = 0; tries < 8 * kIndexSize && !placed; ++tries) {
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      const unsigned r = seed & (kIndexSize - 1);
+      if (named[r]) continue;
+      placed = std::none_of(k0, k1, [&](std::uint8_t c) { return taken[r ^ c] != 0; });
+      if (placed) {
+        x->name[p] = static_cast<std::uint16_t>(r);
+        named[r] = 1;
+        for (const std::uint8_t* k = k0; k < k1; ++k) taken[r ^ *k] = 1;
+      }
+    }
+    if (!placed) return false;
+  }
+  for (unsigned r = 0; done < order.size(); ++done) {
+    while (named[r]) ++r;
+    x->name[order[done]] = static_cast<std::uint16_t>(r);
+    named[r] = 1;
+  }
+  for (int code = 0; code < kLzwcTableSize; ++code) x->code[x->name[code]] = static_cast<std::uint16_t>(code);
+  for (int slot = 0; slot < kLzwcTableSize; ++slot) {
+    const Entry& e = t[slot];
+    if (e.prefix < 0) continue;
+    const unsigned c = static_cast<unsigned>(e.suffix);
+    x->place[x->name[e.prefix] ^ c] = ((kTagged | c) << 16) | x->name[slot];
+  }
+  for (int c = 0; c < 256; ++c) x->single[c] = x->name[singleCode(s, c)];
+  s.index = std::move(x);
+  return true;
+}
+
+// One byte of a full table's encoding: `r` is the current string's name.
+// Returns the name of the longer string, or of the byte alone when the
+// current string ends here (then `ends` is 1).
+inline unsigned step(const CodeIndex& x, unsigned r, unsigned c, unsigned& ends) {
+  const std::uint32_t w = x.place[r ^ c];
+  const bool found = (w >> 16) == (kTagged | c);
+  ends = found ? 0 : 1;
+  return found ? (w & 0xFFFFu) : x.single[c];
+}
+
+// Where, in a stretch, the string ends whose code is the `which`-th of it.
+std::size_t endOfCode(const CodeIndex& x, const unsigned char* in, std::size_t i, std::size_t n, unsigned r,
+                      std::size_t which) {
+  for (std::size_t k = 0; i < n; ++i) {
+    unsigned ends;
+    r = step(x, r, in[i], ends);
+    if (ends && k++ == which) return i;
+  }
+  return n;
+}
+
+// A full table's encoding, a stretch at a time: the names of the codes that
+// go out are kept in a row, then turned into codes and packed. The row's
+// bytes go to the file in one call; when the file takes fewer, the stretch
+// is walked again to find the byte that would have failed.
+std::size_t encodeFull(LzwcStream& s, const unsigned char* in, std::size_t i, std::size_t n) {
+  const CodeIndex& x = *s.index;
+  unsigned r = x.name[static_cast<unsigned>(s.current)];
+  int waiting = s.buffered ? s.bufferedCode : kNone;
+  std::array<std::uint16_t, kEncodeChunk> names;
+  std::array<unsigned char, (kEncodeChunk + 1) / 2 * 3> bytes;
+  while (i < n) {
+    const std::size_t from = i, to = std::min(n, i + kEncodeChunk);
+    const unsigned r0 = r;
+    std::size_t k = 0;
+    for (; i < to; ++i) {
+      unsigned ends;
+      names[k] = static_cast<std::uint16_t>(r);
+      r = step(x, r, in[i], ends);
+      k += ends;
+    }
+    const bool hadWaiting = waiting != kNone;
+    std::size_t m = 0, j = 0;
+    if (hadWaiting && k > 0) {
+      packPair(&bytes[0], waiting, x.code[names[0]]);
+      m = 3;
+      j = 1;
+      waiting = kNone;
+    }
+    for (; j + 1 < k; j += 2, m += 3) packPair(&bytes[m], x.code[names[j]], x.code[names[j + 1]]);
+    if (j < k) waiting = x.code[names[j]];
+    const std::size_t wrote = m > 0 ? writeBytes(s.ops, s.file, bytes.data(), m) : 0;
+    if (wrote < m) {
+      const std::size_t pair = wrote / 3;
+      s.error = true;
+      s.haveCurrent = false;
+      s.buffered = false;
+      return endOfCode(x, in, from, to, r0, hadWaiting ? 2 * pair : 2 * pair + 1);
+    }
+  }
+  s.current = x.code[r];
+  s.buffered = waiting != kNone;
+  s.bufferedCode = waiting;
+  return n;
+}
+
+// The table still growing (or full without an index): one hash and a walk
+// per byte, each pair of codes written as it is made. Returns where it
+// stopped: at n, at a failed write (error set), or just after the byte that
+// filled the table.
+std::size_t encodeGrowing(LzwcStream& s, const unsigned char* in, std::size_t i, std::size_t n) {
   const Entry* t = s.table->entry.data();
   int current = s.current;
   int waiting = s.buffered ? s.bufferedCode : kNone;
-  bool full = s.count == s.size;
+  const bool full = isFull(s);
   for (; i < n; ++i) {
     const int c = in[i];
     const std::uint32_t want = static_cast<std::uint32_t>(current) | (static_cast<std::uint32_t>(c) << 16);
@@ -188,6 +383,8 @@ std::size_t encode(LzwcStream& s, const unsigned char* in, std::size_t n) {
       current = slot;
       continue;
     }
+    // A free entry's chain next is -1, so the chain test alone also stops
+    // the walk at a free slot.
     for (int next; (next = t[slot].next) >= 0;) {
       slot = next;
       if (keyAt(t[slot]) == want) goto found;
@@ -203,11 +400,12 @@ std::size_t encode(LzwcStream& s, const unsigned char* in, std::size_t n) {
       s.buffered = false;
       return i;
     }
-    if (!full) {
-      addAfter(s, current, c, slot);
-      full = s.count == s.size;
-    }
+    if (!full) addAfter(s, current, c, slot);
     current = singleCode(s, c);
+    if (!full && isFull(s)) {
+      ++i;
+      break;
+    }
     continue;
   found:
     current = slot;
@@ -215,6 +413,23 @@ std::size_t encode(LzwcStream& s, const unsigned char* in, std::size_t n) {
   s.current = current;
   s.buffered = waiting != kNone;
   s.bufferedCode = waiting;
+  return std::min(i, n);
+}
+
+// Bytes into the coder; the stream is known to be open for writing. Returns
+// how many were taken (all of them unless a write failed).
+std::size_t encode(LzwcStream& s, const unsigned char* in, std::size_t n) {
+  std::size_t i = 0;
+  if (n > 0 && !s.haveCurrent) {
+    s.current = singleCode(s, in[i++]);
+    s.haveCurrent = true;
+  }
+  while (i < n) {
+    if (!s.index && !s.noIndex && isFull(s)) s.noIndex = !buildIndex(s);
+    if (s.index) return encodeFull(s, in, i, n);
+    i = encodeGrowing(s, in, i, n);
+    if (s.error) return i;
+  }
   return n;
 }
 
@@ -223,23 +438,95 @@ inline bool canWrite(const LzwcStream* s) {
 }
 inline bool canRead(const LzwcStream* s) { return isOpen(s) && s->reading && !s->error; }
 
-// The next code of the file, entered and linked for emission: GetIndex on a
+// ---- decoding ---------------------------------------------------------------------
+
+// String `a` written backwards along its prefixes into out[0, length);
+// false when the chain meets a free entry or does not end where its
+// length says.
+bool spellBack(const Entry* t, int a, unsigned char* out, std::size_t length) {
+  int x = a;
+  for (std::size_t k = length; k-- > 0;) {
+    if (x < 0 || isFree(t[x])) return false;
+    out[k] = static_cast<unsigned char>(t[x].suffix);
+    x = t[x].prefix;
+  }
+  return x == kNone;
+}
+
+void buildSpelled(LzwcStream& s) {
+  const Entry* t = s.table->entry.data();
+  auto sp = std::make_unique<Spelled>();
+  sp->at.fill(kUnspelled);
+  std::vector<std::uint8_t> inner(kLzwcTableSize, 0);
+  for (int slot = 0; slot < kLzwcTableSize; ++slot)
+    if (t[slot].prefix >= 0) inner[static_cast<std::size_t>(t[slot].prefix)] = 1;
+  std::size_t total = 0;
+  for (int slot = 0; slot < kLzwcTableSize; ++slot)
+    if (!inner[slot]) total += static_cast<std::size_t>(t[slot].length);
+  sp->bytes.assign(std::min(total, kSpellLimit) + kCopy, 0);
+  std::size_t at = 0;
+  for (int slot = 0; slot < kLzwcTableSize; ++slot) {
+    const std::size_t length = static_cast<std::size_t>(t[slot].length);
+    if (inner[slot] || at + length > kSpellLimit) continue;
+    if (!spellBack(t, slot, sp->bytes.data() + at, length)) continue;
+    for (int up = slot; up != kNone && sp->at[up] == kUnspelled; up = t[up].prefix)
+      sp->at[up] = static_cast<std::uint32_t>(at);
+    at += length;
+  }
+  s.spelled = std::move(sp);
+}
+
+// Reads more of the file behind the bytes not yet taken.
+void refill(LzwcStream& s) {
+  ReadBuffers& b = *s.buffers;
+  const std::size_t left = b.end - b.pos;
+  std::memmove(b.input.data(), b.input.data() + b.pos, left);
+  b.pos = 0;
+  b.end = left + s.ops.read(b.input.data() + left, kInputBlock - left, s.file);
+}
+
+// A byte of the file: from the block read ahead when the file reads spans.
+int inByte(LzwcStream& s) {
+  ReadBuffers& b = *s.buffers;
+  if (b.pos == b.end) {
+    if (!s.ops.read) return s.ops.getc(s.file);
+    refill(s);
+    if (b.pos == b.end) return -1;
+  }
+  return b.input[b.pos++];
+}
+
+// String `a`, in the table, as the emission under way.
+bool startEmission(LzwcStream& s, int a) {
+  const Entry* t = s.table->entry.data();
+  const std::size_t length = static_cast<std::size_t>(t[a].length);
+  if (s.spelled && s.spelled->at[a] != kUnspelled) {
+    s.emitAt = s.spelled->bytes.data() + s.spelled->at[a];
+  } else {
+    if (!spellBack(t, a, s.buffers->scratch.data(), length)) return false;
+    s.emitAt = s.buffers->scratch.data();
+  }
+  s.emitLeft = length;
+  return true;
+}
+
+// The next code of the file, entered and made the emission: GetIndex on a
 // stream known to be open for reading without error.
 int takeCode(LzwcStream& s) {
-  if (s.emitting) fatal("Invalid call to lzwc:GetIndex()");
+  if (s.emitLeft > 0) fatal("Invalid call to lzwc:GetIndex()");
   int a;
   if (s.buffered) {
     a = s.bufferedCode;
     s.buffered = false;
   } else {
-    const int b1 = s.ops.getc(s.file);
-    const int b2 = b1 < 0 ? -1 : s.ops.getc(s.file);
+    const int b1 = inByte(s);
+    const int b2 = b1 < 0 ? -1 : inByte(s);
     if (b2 < 0) {
       s.end = true;
       return -1;
     }
     a = b1 | ((b2 & 0xF0) << 4);
-    const int b3 = s.ops.getc(s.file);
+    const int b3 = inByte(s);
     if (b3 < 0) {
       s.end = true;  // two-byte ending: this code is still handled
     } else {
@@ -247,65 +534,115 @@ int takeCode(LzwcStream& s) {
       s.buffered = true;
     }
   }
-  Entry* t = s.table->entry.data();
+  const Entry* t = s.table->entry.data();
   const int p = s.previous;  // always a code in use: see below
-  if (p != kNone && s.count < s.size) {
+  if (p != kNone && !isFull(s)) {
     // a code not yet in the table is the one the encoder had only just entered
     const int c = s.table->first[isFree(t[a]) ? p : a];
     const Walk w = walk(t, p, c);
     if (!w.found) addAfter(s, p, c, w.slot);
   }
+  if (isFull(s) && !s.spelled) buildSpelled(s);
   if (isFree(t[a])) {
     s.error = true;  // sticky: no later code is taken, nothing grows on a
     return -1;
   }
   s.previous = a;
-  // Link the string forward from its first byte; a string is never longer
-  // than the table, so a longer walk means a broken table.
-  t[a].outNext = kNone;
-  int start = a;
-  int budget = kWalkLimit;
-  for (int up; (up = t[start].prefix) != kNone; start = up) {
-    if (--budget < 0 || isFree(t[up])) {
-      s.error = true;
-      return -1;
-    }
-    t[up].outNext = static_cast<std::int16_t>(start);
+  if (!startEmission(s, a)) {
+    s.error = true;
+    return -1;
   }
-  s.emitting = true;
-  s.emitNext = start;
   return a;
+}
+
+// A full table's decoding from the block read ahead: two codes from every
+// three bytes, each string one copy (every code names an entry in use).
+// With `whole`, a string that does not fit what is left of out stays
+// untaken; otherwise it starts and its rest waits as the emission.
+std::size_t decodeFull(LzwcStream& s, unsigned char* out, std::size_t i, std::size_t n, bool whole) {
+  ReadBuffers& b = *s.buffers;
+  const Entry* t = s.table->entry.data();
+  const Spelled& sp = *s.spelled;
+  auto length = [t](int a) { return static_cast<std::size_t>(t[a].length); };
+  // true when all of string a went to out
+  auto emit = [&](int a) {
+    const std::size_t len = length(a);
+    const std::uint32_t at = sp.at[a];
+    if (at != kUnspelled) {
+      const unsigned char* from = sp.bytes.data() + at;
+      if (len <= kCopy && n - i >= kCopy) {
+        std::memcpy(out + i, from, kCopy);
+        i += len;
+        return true;
+      }
+      if (len <= n - i) {
+        std::memcpy(out + i, from, len);
+        i += len;
+        return true;
+      }
+      s.emitAt = from;
+      s.emitLeft = len;
+      return false;
+    }
+    if (len <= n - i) {
+      spellBack(t, a, out + i, len);
+      i += len;
+      return true;
+    }
+    spellBack(t, a, b.scratch.data(), len);
+    s.emitAt = b.scratch.data();
+    s.emitLeft = len;
+    return false;
+  };
+  if (s.buffered) {
+    const int a = s.bufferedCode;
+    if (whole && length(a) > n - i) return i;
+    s.buffered = false;
+    s.previous = a;
+    if (!emit(a)) return i;
+  }
+  for (;;) {
+    if (b.end - b.pos < 3) {
+      if (!s.ops.read) break;
+      refill(s);
+      if (b.end - b.pos < 3) break;
+    }
+    const unsigned char* in = b.input.data() + b.pos;
+    const int a = in[0] | ((in[1] & 0xF0) << 4);
+    const int c = in[2] | ((in[1] & 0x0F) << 8);
+    if (whole && length(a) > n - i) break;
+    b.pos += 3;
+    s.previous = a;
+    if (!emit(a) || (whole && length(c) > n - i)) {
+      s.buffered = true;
+      s.bufferedCode = c;
+      break;
+    }
+    s.previous = c;
+    if (!emit(c)) break;
+  }
+  return i;
 }
 
 // Decoded bytes; the stream is known to be open for reading without error.
 // Returns how many were produced, fewer than n only at the end or an error.
-// Every entry of an emission was checked in use while it was linked.
 std::size_t decode(LzwcStream& s, unsigned char* out, std::size_t n) {
-  const Entry* t = s.table->entry.data();
   std::size_t i = 0;
-  int e = s.emitting ? s.emitNext : kNone;
   for (;;) {
-    if (e >= 0) {
-      if (n - i >= static_cast<std::size_t>(kWalkLimit)) {
-        do {
-          out[i++] = static_cast<unsigned char>(t[e].suffix);
-          e = t[e].outNext;
-        } while (e >= 0);
-      } else {
-        do {
-          out[i++] = static_cast<unsigned char>(t[e].suffix);
-          e = t[e].outNext;
-        } while (e >= 0 && i < n);
-      }
+    if (s.emitLeft > 0) {
+      const std::size_t k = std::min(s.emitLeft, n - i);
+      std::memcpy(out + i, s.emitAt, k);
+      i += k;
+      s.emitAt += k;
+      s.emitLeft -= k;
     }
-    if (e >= 0 || i == n || (s.end && !s.buffered)) break;
-    s.emitting = false;
+    if (s.emitLeft > 0 || i == n || (s.end && !s.buffered)) return i;
+    if (s.spelled) {
+      i = decodeFull(s, out, i, n, false);
+      if (s.emitLeft > 0 || i == n) continue;
+    }
     if (takeCode(s) < 0) return i;
-    e = s.emitNext;
   }
-  s.emitNext = e;
-  s.emitting = e >= 0;
-  return i;
 }
 
 std::string entryText(const Entry* t, int slot) {
@@ -366,13 +703,15 @@ LzwcStream* lzwcOpen(std::string_view name, const char* mode, const FileOps& fil
   if (!f) return nullptr;
   try {
     s->table = std::make_unique<Table>();
+    if (mode[0] == 'r') s->buffers = std::make_unique<ReadBuffers>();
   } catch (const std::bad_alloc&) {
     file.close(f);
+    *s = LzwcStream{};
     return nullptr;
   }
   s->size = kLzwcTableSize;
   Entry* t = s->table->entry.data();
-  for (Entry& e : s->table->entry) e = Entry{kNone, kNone, kNone, kNone};
+  for (Entry& e : s->table->entry) e = Entry{kNone, kNone, kNone, 0};
   for (int c = 0; c < 256; ++c) AddToTable(s, kNone, c);
   for (int c = 0; c < 256; ++c) {
     const Walk w = walk(t, kNone, c);
@@ -412,7 +751,7 @@ void AddToTable(LzwcStream* s, int prefix, int c) {
   const Entry* t = s->table->entry.data();
   // a string only ever grows from one that is already there
   if (prefix != kNone && (prefix < 0 || prefix >= s->size || isFree(t[prefix]))) return;
-  if (s->count == s->size) return;
+  if (isFull(*s)) return;
   const Walk w = walk(t, prefix, c);
   if (!w.found) addAfter(*s, prefix, c, w.slot);
 }
@@ -423,11 +762,9 @@ int GetIndex(LzwcStream* s) { return canRead(s) ? takeCode(*s) : -1; }
 // under way is taken here directly.
 int lzwcGetChar(LzwcStream* s) {
   if (!canRead(s)) return -1;
-  if (s->emitting) {
-    const Entry& e = s->table->entry[s->emitNext];
-    s->emitNext = e.outNext;
-    s->emitting = s->emitNext >= 0;
-    return e.suffix;
+  if (s->emitLeft > 0) {
+    --s->emitLeft;
+    return *s->emitAt++;
   }
   unsigned char c;
   return decode(*s, &c, 1) == 1 ? c : -1;
@@ -447,17 +784,29 @@ int lzwcPutChar(int c, LzwcStream* s) {
   if (!canWrite(s)) return -1;
   const unsigned char byte = static_cast<unsigned char>(c);
   if (s->haveCurrent) {
-    const Walk w = walk(s->table->entry.data(), s->current, byte);
-    if (w.found) {
-      s->current = w.slot;
-      return byte;
+    if (s->index) {
+      const CodeIndex& x = *s->index;
+      unsigned ends;
+      const unsigned r = step(x, x.name[static_cast<unsigned>(s->current)], byte, ends);
+      if (!ends) {
+        s->current = x.code[r];
+        return byte;
+      }
+    } else {
+      const Walk w = walk(s->table->entry.data(), s->current, byte);
+      if (w.found) {
+        s->current = w.slot;
+        return byte;
+      }
     }
   }
   return encode(*s, &byte, 1) == 1 ? byte : -1;
 }
 
 int lzwcPuts(const char* text, LzwcStream* s) {
-  return putText(text, [s](int c) { return lzwcPutChar(c, s); });
+  if (!text || !canWrite(s)) return -1;
+  const std::size_t n = std::strlen(text);
+  return encode(*s, reinterpret_cast<const unsigned char*>(text), n) == n ? 0 : -1;
 }
 
 std::size_t lzwcWrite(const void* buffer, std::size_t size, std::size_t count, LzwcStream* s) {
@@ -465,15 +814,20 @@ std::size_t lzwcWrite(const void* buffer, std::size_t size, std::size_t count, L
   return encode(*s, static_cast<const unsigned char*>(buffer), size * count) / size;
 }
 
+// A stream that reads the file in blocks is ahead of its reader: the file's
+// own end and error tests would speak too early, and until the reader meets
+// the end they would say no.
 int lzwcEof(LzwcStream* s) {
   if (!isOpen(s) || s->error) return 1;
-  if (s->emitting || s->buffered) return 0;
+  if (s->emitLeft > 0 || s->buffered) return 0;
   if (s->end) return 1;
+  if (s->reading && s->ops.read) return 0;
   return s->ops.eof(s->file) ? 1 : 0;
 }
 
 int lzwcError(LzwcStream* s) {
   if (!isOpen(s) || s->error) return 1;
+  if (s->reading && s->ops.read && !s->end) return 0;
   return s->ops.error(s->file) ? 1 : 0;
 }
 
@@ -497,15 +851,47 @@ int lzwcDumpTable(LzwcStream* s) {
 }
 
 namespace {
+LzwcStream* streamOf(void* f) { return static_cast<LzwcStream*>(f); }
 void* lzwOpenOp(std::string_view name, const char* mode, const FileOps* below) {
   return lzwcOpen(name, mode, below ? *below : plainFileOps());
 }
-int lzwCloseOp(void* f) { return lzwcClose(static_cast<LzwcStream*>(f)); }
-int lzwGetcOp(void* f) { return lzwcGetChar(static_cast<LzwcStream*>(f)); }
-int lzwPutcOp(int c, void* f) { return lzwcPutChar(c, static_cast<LzwcStream*>(f)); }
-int lzwEofOp(void* f) { return lzwcEof(static_cast<LzwcStream*>(f)); }
-int lzwErrorOp(void* f) { return lzwcError(static_cast<LzwcStream*>(f)); }
-constexpr FileOps kLzwcOps{lzwOpenOp, lzwCloseOp, lzwGetcOp, lzwPutcOp, lzwEofOp, lzwErrorOp, nullptr};
+int lzwCloseOp(void* f) { return lzwcClose(streamOf(f)); }
+int lzwGetcOp(void* f) { return lzwcGetChar(streamOf(f)); }
+int lzwPutcOp(int c, void* f) { return lzwcPutChar(c, streamOf(f)); }
+int lzwEofOp(void* f) { return lzwcEof(streamOf(f)); }
+int lzwErrorOp(void* f) { return lzwcError(streamOf(f)); }
+std::size_t lzwReadOp(void* buffer, std::size_t n, void* f) { return lzwcRead(buffer, 1, n, streamOf(f)); }
+std::size_t lzwWriteOp(const void* buffer, std::size_t n, void* f) { return lzwcWrite(buffer, 1, n, streamOf(f)); }
+
+// The emission under way; with a full table, first as many whole strings as
+// the file bytes already read hold, decoded ahead. That takes nothing from
+// the file and changes nothing a reader of the layer above can see: such a
+// table no longer grows and every code in it is good.
+const unsigned char* lzwPeekOp(void* f, std::size_t* n) {
+  LzwcStream* s = streamOf(f);
+  *n = 0;
+  if (!canRead(s)) return nullptr;
+  if (s->emitLeft == 0 && s->spelled) {
+    unsigned char* ahead = s->buffers->ahead.data();
+    const std::size_t got = decodeFull(*s, ahead, 0, kAhead, true);
+    if (got > 0) {
+      s->emitAt = ahead;
+      s->emitLeft = got;
+    }
+  }
+  if (s->emitLeft == 0 && ((s->end && !s->buffered) || takeCode(*s) < 0)) return nullptr;
+  *n = s->emitLeft;
+  return s->emitAt;
+}
+void lzwConsumeOp(void* f, std::size_t n) {
+  LzwcStream* s = streamOf(f);
+  n = std::min(n, s->emitLeft);
+  s->emitAt += n;
+  s->emitLeft -= n;
+}
+
+constexpr FileOps kLzwcOps{lzwOpenOp, lzwCloseOp, lzwGetcOp, lzwPutcOp, lzwEofOp,    lzwErrorOp,
+                           nullptr,   lzwReadOp,  lzwWriteOp, lzwPeekOp, lzwConsumeOp};
 }  // namespace
 
 const FileOps& lzwcOps() { return kLzwcOps; }

@@ -26,8 +26,12 @@ int getcOp(void* f) { return std::fgetc(static_cast<std::FILE*>(f)); }
 int putcOp(int c, void* f) { return std::fputc(c, static_cast<std::FILE*>(f)); }
 int eofOp(void* f) { return std::feof(static_cast<std::FILE*>(f)); }
 int errorOp(void* f) { return std::ferror(static_cast<std::FILE*>(f)); }
+std::size_t readOp(void* buffer, std::size_t n, void* f) { return std::fread(buffer, 1, n, static_cast<std::FILE*>(f)); }
+std::size_t writeOp(const void* buffer, std::size_t n, void* f) {
+  return std::fwrite(buffer, 1, n, static_cast<std::FILE*>(f));
+}
 
-constexpr FileOps kPlainFileOps{openOp, closeOp, getcOp, putcOp, eofOp, errorOp, nullptr};
+constexpr FileOps kPlainFileOps{openOp, closeOp, getcOp, putcOp, eofOp, errorOp, nullptr, readOp, writeOp};
 
 }  // namespace
 
