@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "form_e2e.h"
 #include "harness.h"
@@ -43,6 +45,35 @@ class Print {
  private:
   Form f_;
 };
+
+// A report with a few values the pages show.
+std::vector<std::string> sample_values() {
+  std::vector<std::string> v(kRecordCount);
+  v[ordinal("A-1-3")] = "DEMO-001";
+  v[ordinal("A-1-4")] = "JOHN Q. SAMPLE";
+  v[ordinal("A-1-1")] = "X";
+  v[ordinal("I-1-20")] = "12 OAK STREET";
+  v[ordinal("I-1-23")] = "125000";
+  return v;
+}
+
+// The printer file of the demo's plain-text printer.
+std::string printout(Print& p) { return e2e::read_text(p.appraise() / "PRINTOUT.TXT"); }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  out.push_back(line);
+  return out;
+}
 
 TEST(PrintStart, NoReportGoesBackAtOnce) {
   Print p;
@@ -84,6 +115,98 @@ TEST(PrintStart, WithoutTheLauncherItSaysSo) {
   auto r = p.form().box().run("prform", o);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.last().contains("MUST RUN WITH DUNSK"));
+}
+
+TEST(PrintMenu, ReturnPrintsPakAOnTheTextPrinter) {
+  Print p;
+  p.report(sample_values());
+  auto r = p.run("<dump><Enter><dump><F3><dump>Y");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto& menu = r.screens[0];
+  EXPECT_TRUE(menu.contains("A Complete report (form pages 1 to 3)"));
+  EXPECT_TRUE(menu.contains("B Single page menu for above item A."));
+  EXPECT_TRUE(menu.contains("When file media ready, press RETURN to process selected PAK."));
+  EXPECT_TRUE(menu.contains("C:\\APPRAISE\\PRINTOUT.TXT"));
+  std::string out = printout(p);
+  // Pages 1 and 2, each ended by a form feed; no comparables 4 to 6: no page 3.
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 2);
+  auto lines = lines_of(out);
+  ASSERT_GT(lines.size(), 10u);
+  // Row 1: the condominium box at column 46 (the check character), the file number at 85.
+  EXPECT_EQ(lines[0].substr(45), "X" + std::string(38, ' ') + "DEMO-001");
+  EXPECT_EQ(lines[2].substr(6, 14), "JOHN Q. SAMPLE");
+  EXPECT_NE(out.find("12 OAK STREET"), std::string::npos);
+  EXPECT_NE(out.find("     125,000"), std::string::npos);
+  EXPECT_NE(out.find("DEMO APPRAISAL SERVICES"), std::string::npos);
+  EXPECT_EQ(p.form().next(), kBack);
+}
+
+TEST(PrintMenu, SinglePageMenuPrintsTheSelectedPage) {
+  Print p;
+  p.report(sample_values());
+  auto r = p.run("B<Enter><dump>B1<dump><Esc><F3><dump>Y");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[0].contains("*** SINGLE PAGE PRINT-MENU [1073 Form] ***"));
+  EXPECT_TRUE(r.screens[0].contains("B Page 2: budget, cost approach, market data, reconciliation"));
+  std::string out = printout(p);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
+  EXPECT_EQ(out.find("JOHN Q. SAMPLE"), std::string::npos);  // page 1 was not asked for
+  EXPECT_NE(out.find("12 OAK STREET"), std::string::npos);
+}
+
+TEST(PrintMenu, HandOverRestartsAndResumesAfterTheCommand) {
+  Print p;
+  p.report(sample_values());
+  std::ofstream(p.pak() / "1073-E.PAK") << "V 071387\nT Hand over\nT Step\nN 1 1 0 0 0\n"
+                                           "C \"before \"\nO C:\\APPRAISE\\OTHER.EXE &FILE&\nC \"after\"\n*\n";
+  auto first = p.run("E1");
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(p.form().next(), "C:\\APPRAISE\\OTHER.EXE \"SMITH\"");
+  std::string ret = p.form().ret();
+  ASSERT_EQ(ret.rfind("prform SMITH.C73 J~E1~", 0), 0u) << ret;
+  EXPECT_EQ(ret.substr(ret.size() - kBack.size()), kBack);
+  EXPECT_EQ(printout(p), "before ");
+  // The launcher runs the return command: the words after the program.
+  std::vector<std::string> args;
+  std::istringstream words(ret.substr(7));
+  for (std::string w; words >> w;) args.push_back(w);
+  ASSERT_EQ(args.size(), 4u);
+  auto second = p.run("<dump><F3><dump>Y", args);
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(printout(p), "before after");
+  EXPECT_EQ(p.form().next(), kBack);
+  EXPECT_EQ(p.form().ret(), kBack);
+}
+
+TEST(PrintQueue, PrintsEveryReportThatLoadsAndClearsTheMarks) {
+  Print p;
+  auto values = sample_values();
+  p.report(values, "ONE.C73");
+  values[ordinal("A-1-3")] = "THIRD-03";
+  p.report(values, "THREE.C73");
+  const std::string queue = "ONE.C73\nMISSING.C73\nTHREE.C73\n";
+  std::ofstream(p.form().data("JOBS.Q"), std::ios::binary) << queue;
+  auto r = p.run("", {"JOBS.Q"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string out = printout(p);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 4);
+  EXPECT_LT(out.find("DEMO-001"), out.find("THIRD-03"));
+  EXPECT_EQ(e2e::read_text(p.form().data("JOBS.Q")), queue);
+  EXPECT_FALSE(fs::exists(p.form().data("ONE.C7S")));
+  EXPECT_EQ(p.form().next(), kBack);
+}
+
+TEST(PrintQueue, AllMarkedPrintsNothing) {
+  Print p;
+  p.report(sample_values(), "ONE.C73");
+  std::string queue = "ONE.C73\n";
+  queue[0] = static_cast<char>(queue[0] | 0x80);
+  std::ofstream(p.form().data("JOBSQ"), std::ios::binary) << queue;
+  auto r = p.run("", {"JOBSQ"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(p.appraise() / "PRINTOUT.TXT"));
+  EXPECT_EQ(e2e::read_text(p.form().data("JOBSQ")), "ONE.C73\n");
 }
 
 }  // namespace
