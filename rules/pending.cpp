@@ -9,7 +9,6 @@ void neighborhood_rating_highlight(int, char) {}
 void neighborhood_exceptions_note(int, char) {}
 void project_rating_highlight(int, char) {}
 void unit_rating_highlight(int, char) {}
-void land_to_value_line(int, char) {}
 void guideline_note(int, char) {}
 void recalc_dimension_list(int, char) {}
 }  // namespace rules

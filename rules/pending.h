@@ -12,7 +12,6 @@ void neighborhood_rating_highlight(int page, char section);
 void neighborhood_exceptions_note(int page, char section);
 void project_rating_highlight(int page, char section);
 void unit_rating_highlight(int page, char section);
-void land_to_value_line(int page, char section);
 void guideline_note(int page, char section);
 void recalc_dimension_list(int page, char section);
 }  // namespace rules

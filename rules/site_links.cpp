@@ -1,11 +1,13 @@
 #include "rules/site_links.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rules/context.h"
 #include "rules/dispatch.h"
 #include "rules/field_ops.h"
 #include "session/session.h"
+#include "toolkit/numbers.h"
 
 namespace rules {
 
@@ -32,8 +34,7 @@ bool builtin_carry(FieldRecord& dest, std::string_view text, std::string_view co
   if (same_over(now, text, n)) return false;
   bool changed_by_hand = !trimmed(now).empty() && !same_over(now, comparison, n);
   if (changed_by_hand && sess::byte(sess::kCarryForward) != 2) return false;
-  std::string t(text.substr(text.find_first_not_of(' ') == std::string_view::npos ? text.size()
-                                                                                   : text.find_first_not_of(' ')));
+  std::string t(text);
   if (sess::byte(sess::kUpperCase))
     for (char& c : t) c = to_upper(c);
   put_text(dest, t);
@@ -43,6 +44,23 @@ bool builtin_carry(FieldRecord& dest, std::string_view text, std::string_view co
 }  // namespace
 
 FieldRecord& field_at(std::string_view code) { return *find_field(code).record; }
+
+FieldRecord& field_of(char section, int page, int number) {
+  return *find_field(field_code(section, page - 1, number - 1)).record;
+}
+
+void put_calculated(FieldRecord& f, double value, char section) {
+  put_number(f, value);
+  if (editor().section == section) redraw_field(f);
+}
+
+std::string number_text(const FieldRecord& f, double value, int decimals) {
+  std::string buf(static_cast<std::size_t>(std::max<int>(f.length, 0)) + 1, '\0');
+  clear_reader_flags();
+  format_number(value, buf.data(), f.length, static_cast<std::uint8_t>(decimals << 4), f.type);
+  clear_reader_flags();
+  return buf.c_str();
+}
 
 std::string value_of(const FieldRecord& f) { return f.value ? std::string(f.value) : std::string(); }
 

@@ -14,10 +14,16 @@ constexpr Key kRecalc = static_cast<Key>(-3);
 constexpr Key kRecalcAndFeed = static_cast<Key>(-4);
 
 FieldRecord& field_at(std::string_view code);
+// A field by section letter, page and field number as the codes show them (from 1).
+FieldRecord& field_of(char section, int page, int number);
 std::string value_of(const FieldRecord& f);
 std::string trimmed(std::string_view text);
 bool is_yes(const FieldRecord& f);   // y or Y
 bool is_mark(const FieldRecord& f);  // holds X (either case)
+// Stores a calculated number; redrawn while its section is the current one.
+void put_calculated(FieldRecord& f, double value, char section);
+// A number formatted for a field's width with the given decimals.
+std::string number_text(const FieldRecord& f, double value, int decimals);
 // Whether the field's page (section letter and page from 0) is the one being worked on.
 bool on_page(char section, int page);
 

@@ -5,6 +5,7 @@
 #include "rules/grid_columns.h"
 #include "rules/grid_market.h"
 #include "rules/pending.h"
+#include "rules/cost.h"
 #include "rules/site.h"
 
 namespace rules {
@@ -72,7 +73,26 @@ constexpr std::array kLeaveTable{
     Binding{'C', 0, 1, 1, site_to_grid_area},                 // C-1-2
     Binding{'C', 1, 3, 3, site_to_grid_area},                 // C-2-4
     // Neighborhood checks and entry flow rules: rows go here.
-    // Cost approach and page totals: rows go here.
+    // Cost approach and page totals: N/A first, then cost, depreciation, totals.
+    Binding{'H', 0, 0, 1, cost_not_applicable},               // H-1-1..2
+    Binding{'H', 0, 0, 1, reproduction_cost},                 // H-1-1..2
+    Binding{'H', 0, 0, 2, depreciation_refresh},              // H-1-1..3
+    Binding{'H', 0, 3, 3, enter_mode_check},                  // H-1-4
+    Binding{'H', 0, 5, 7, percents_to_amounts},               // H-1-6..8
+    Binding{'H', 0, 8, 10, amounts_to_percents},              // H-1-9..11
+    Binding{'H', 0, 5, 10, total_depreciation},               // H-1-6..11
+    Binding{'H', 0, 0, 11, depreciated_value},                // H-1-1..12
+    Binding{'H', 0, 0, 14, total_indicated_value},            // H-1-1..15
+    Binding{'H', 0, 0, 14, land_to_value_ratio},              // H-1-1..15
+    Binding{'F', 0, 44, 47, age_life_depreciation},           // F-1-45..48
+    Binding{'E', 0, 4, 4, unit_square_feet},                  // E-1-5
+    Binding{'M', 0, 2, 3, income_value},                      // M-1-3..4
+    Binding{'G', 0, 0, 0, annual_charge},                     // G-1-1
+    Binding{'G', 0, 0, 0, charge_per_foot},                   // G-1-1
+    Binding{'E', 0, 4, 4, charge_per_foot},                   // E-1-5
+    Binding{'P', 0, 7, 15, invoice_total},                    // P-1-8..16
+    Binding{'P', 0, 16, 17, invoice_tax},                     // P-1-17..18
+    Binding{'P', 0, 15, 19, invoice_balance},                 // P-1-16..20
     // Carry-forward: rows go here.
     // Calculation options: rows go here.
     // Dimension list: rows go here.
