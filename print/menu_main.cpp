@@ -84,8 +84,8 @@ void slot_message() {
 void draw_main() {
   const PrintState& s = st();
   menu_frame(kMainMenu);
-  draw_divider(Divider{13, 0, 1, 80});
-  draw_divider(Divider{16, 0, 1, 80});
+  draw_divider(Divider{13, 0, 1, 79});
+  draw_divider(Divider{16, 0, 1, 79});
   miscinfo(3);
   write_text(kSlotRow, 3, "Print:", 4);
   for (int i = 0; i < kSlots; ++i) {

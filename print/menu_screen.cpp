@@ -45,7 +45,8 @@ int prompt_row() {
   return r < 0 ? kMenus[0].prompt_row : r;
 }
 
-void clear_row(int row) { write_text(row, 0, std::string(80, ' '), 11); }
+// A row inside the menu's frame.
+void clear_row(int row) { write_text(row, 1, std::string(78, ' '), 11); }
 
 void miscinfo(int row) {
   const PrintState& s = st();

@@ -199,7 +199,7 @@ void number_items(SinglePageMenu& m) {
 void redraw_single_page() {
   SinglePageMenu& m = open_menu();
   menu_frame(kSinglePageMenu);
-  draw_divider(Divider{20, 0, 1, 80});
+  draw_divider(Divider{20, 0, 1, 79});
   write_text_max(4, 3, listed_slot().title, 7, 75);
   for (int b = 0; b < kMaxBlocks; ++b)
     if (m.items[b].letter && m.items[b].screen == m.screen) draw_item(m, b);
