@@ -179,6 +179,38 @@ TEST(PrintMenu, HandOverRestartsAndResumesAfterTheCommand) {
   EXPECT_EQ(p.form().ret(), kBack);
 }
 
+TEST(PrintStart, StateLineArgumentRunsTheJobAndLeaves) {
+  Print p;
+  p.report(sample_values());
+  const std::string line = "C~A2~0101NF1F01TN0000FFFF~1~130~F000100~FF~01@@@@@@@@@@@@@@@@@@@@@@@@@@~4";
+  auto r = p.run("", {kReport, line});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string out = printout(p);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 4);  // two copies of pages 1 and 2
+  EXPECT_EQ(p.form().next(), kBack);
+}
+
+TEST(PrintStart, BadStateLineArgumentWarnsAndTheMenuStaysInteractive) {
+  Print p;
+  p.report(sample_values());
+  auto r = p.run("<dump><Enter><dump><F3><dump>Y", {kReport, "XYZ"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[0].contains("WARNING: Bad argv[2] <XYZ>."));
+  EXPECT_TRUE(r.screens[1].contains("*** MAIN PRINT-MENU [1073 Form] ***"));
+  EXPECT_FALSE(fs::exists(p.appraise() / "PRINTOUT.TXT"));
+}
+
+TEST(PrintStart, ReportOfAnOlderFormatIsNotPrinted) {
+  Print p;
+  write_file(p.form().data(), report_bytes(9, std::vector<std::string>(kRecordCount)));
+  auto r = p.run("<dump>x");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.screens[0].rows[23].substr(0, 50), "First Run Maint to Convert Old C73 File (SMITH.C73");
+  EXPECT_EQ(r.last().rows[23].substr(0, 27), "Loading Previous Program...");
+  EXPECT_FALSE(fs::exists(p.form().data("SMITH.C7S")));
+}
+
 TEST(PrintQueue, PrintsEveryReportThatLoadsAndClearsTheMarks) {
   Print p;
   auto values = sample_values();
