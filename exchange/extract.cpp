@@ -163,7 +163,7 @@ void store_cut(FieldRecord& f, std::string_view v) {
 void redraw(const FieldRecord& f, TextWindow* windows) {
   int kind = f.kind();
   if (kind == kHidden || !f.value) return;
-  if (kind == kText && windows) {
+  if (kind == kText && windows && f.group > 0 && f.group < count_windows(windows)) {
     show_window_text(windows[f.group], f.value, f.colour());
     return;
   }
