@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "form/fields.h"
 #include "print/interp.h"
@@ -131,7 +132,7 @@ TEST_F(Interp, ShellCommandsGetValuesQuoted) {
   st().report_name = "A;touch HACKED.C73";
   run("T A\nN 1 1 0 0 0\nS echo &FILE& >" + ptest::host("OUT/E.TXT") + "\n*\n");
   EXPECT_EQ(ptest::read_file("OUT/E.TXT"), "A;touch HACKED\n");
-  EXPECT_FALSE(ptest::exists("HACKED"));
+  EXPECT_FALSE(std::filesystem::exists("HACKED"));  // the shell's folder is this one
 }
 
 TEST_F(Interp, EndCommandEndsTheProgramWithItsCode) {
