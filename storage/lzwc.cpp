@@ -93,16 +93,16 @@ inline Walk walk(const Entry* t, int prefix, int c) {
 
 // ---- the full table's encoder index --------------------------------------------
 // Every code gets a name, a number below kIndexSize, chosen so that the
-// strings one byte longer sit at distinct places name(p) ^ c. A place holds
+// strings one byte longer sit at distinct places name(p) + c. A place holds
 // its byte as a tag and the name of the longer string, so a lookup is one
-// load and one compare. A code's children all lie in the 256-place block of
-// its name; names are distinct, so a tag that matches names the string.
+// load and one compare. Names are distinct, so a tag that matches names the
+// string.
 constexpr int kIndexBits = 13;
 constexpr unsigned kIndexSize = 1u << kIndexBits;
 constexpr std::uint32_t kTagged = 0x100;  // tag bit: the place is taken
 
 struct CodeIndex {
-  std::array<std::uint32_t, kIndexSize> place;  // (kTagged | c) << 16 | name of (p, c); 0: empty
+  std::array<std::uint32_t, kIndexSize + 256> place;  // name of (p, c) << 16 | kTagged | c; 0: empty
   std::array<std::uint16_t, kLzwcTableSize> name;
   std::array<std::uint16_t, kIndexSize> code;  // back from a name
   std::array<std::uint16_t, 256> single;       // name of each one-byte string
@@ -259,7 +259,7 @@ bool buildIndex(LzwcStream& s) {
     for (int k = 0; k < 257; ++k) byCount[k + 1] = static_cast<std::uint16_t>(byCount[k + 1] + byCount[k]);
     for (int p = 0; p < kLzwcTableSize; ++p) order[byCount[256u - (start[p + 1] - start[p])]++] = static_cast<std::uint16_t>(p);
   }
-  std::vector<std::uint8_t> named(kIndexSize, 0), taken(kIndexSize, 0);
+  std::vector<std::uint8_t> named(kIndexSize, 0), taken(kIndexSize + 256, 0);
   std::uint32_t seed = 2463534242u;  // xorshift: the same names every time
   std::size_t done = 0;
   for (; done < order.size(); ++done) {
@@ -274,11 +274,11 @@ bool buildIndex(LzwcStream& s) {
       seed ^= seed << 5;
       const unsigned r = seed & (kIndexSize - 1);
       if (named[r]) continue;
-      placed = std::none_of(k0, k1, [&](std::uint8_t c) { return taken[r ^ c] != 0; });
+      placed = std::none_of(k0, k1, [&](std::uint8_t c) { return taken[r + c] != 0; });
       if (placed) {
         x->name[p] = static_cast<std::uint16_t>(r);
         named[r] = 1;
-        for (const std::uint8_t* k = k0; k < k1; ++k) taken[r ^ *k] = 1;
+        for (const std::uint8_t* k = k0; k < k1; ++k) taken[r + *k] = 1;
       }
     }
     if (!placed) return false;
@@ -293,7 +293,7 @@ bool buildIndex(LzwcStream& s) {
     const Entry& e = t[slot];
     if (e.prefix < 0) continue;
     const unsigned c = static_cast<unsigned>(e.suffix);
-    x->place[x->name[e.prefix] ^ c] = ((kTagged | c) << 16) | x->name[slot];
+    x->place[x->name[e.prefix] + c] = (static_cast<std::uint32_t>(x->name[slot]) << 16) | kTagged | c;
   }
   for (int c = 0; c < 256; ++c) x->single[c] = x->name[singleCode(s, c)];
   s.index = std::move(x);
@@ -302,16 +302,18 @@ bool buildIndex(LzwcStream& s) {
 
 // One byte of a full table's encoding: `r` is the current string's name.
 // Returns the name of the longer string, or of the byte alone when the
-// current string ends here (then `ends` is 1).
-inline unsigned step(const CodeIndex& x, unsigned r, unsigned c, unsigned& ends) {
-  const std::uint32_t w = x.place[r ^ c];
-  const bool found = (w >> 16) == (kTagged | c);
-  ends = found ? 0 : 1;
-  return found ? (w & 0xFFFFu) : x.single[c];
+// current string ends here (then `ends` is 1). Written with masks, so that
+// it compiles without a branch: whether a string goes on is not
+// predictable.
+inline std::size_t step(const CodeIndex& x, std::size_t r, std::size_t c, unsigned& ends) {
+  const std::uint32_t w = (x.place.data() + c)[r];  // the byte's part of the address is ready early
+  const std::size_t alone = x.single[c];
+  ends = static_cast<std::uint16_t>(w) != static_cast<std::uint16_t>(kTagged | c);
+  return __builtin_expect_with_probability(ends, 1, 0.5) ? alone : std::size_t{w >> 16};
 }
 
 // Where, in a stretch, the string ends whose code is the `which`-th of it.
-std::size_t endOfCode(const CodeIndex& x, const unsigned char* in, std::size_t i, std::size_t n, unsigned r,
+std::size_t endOfCode(const CodeIndex& x, const unsigned char* in, std::size_t i, std::size_t n, std::size_t r,
                       std::size_t which) {
   for (std::size_t k = 0; i < n; ++i) {
     unsigned ends;
@@ -327,13 +329,13 @@ std::size_t endOfCode(const CodeIndex& x, const unsigned char* in, std::size_t i
 // is walked again to find the byte that would have failed.
 std::size_t encodeFull(LzwcStream& s, const unsigned char* in, std::size_t i, std::size_t n) {
   const CodeIndex& x = *s.index;
-  unsigned r = x.name[static_cast<unsigned>(s.current)];
+  std::size_t r = x.name[static_cast<unsigned>(s.current)];
   int waiting = s.buffered ? s.bufferedCode : kNone;
   std::array<std::uint16_t, kEncodeChunk> names;
   std::array<unsigned char, (kEncodeChunk + 1) / 2 * 3> bytes;
   while (i < n) {
     const std::size_t from = i, to = std::min(n, i + kEncodeChunk);
-    const unsigned r0 = r;
+    const std::size_t r0 = r;
     std::size_t k = 0;
     for (; i < to; ++i) {
       unsigned ends;
@@ -787,7 +789,7 @@ int lzwcPutChar(int c, LzwcStream* s) {
     if (s->index) {
       const CodeIndex& x = *s->index;
       unsigned ends;
-      const unsigned r = step(x, x.name[static_cast<unsigned>(s->current)], byte, ends);
+      const std::size_t r = step(x, x.name[static_cast<unsigned>(s->current)], byte, ends);
       if (!ends) {
         s->current = x.code[r];
         return byte;

@@ -1,9 +1,14 @@
 // Run-length layer of the container. Runs are kept as a count and a byte and
-// written when they end, so the layer holds no buffer of its own.
+// written when they end, so the layer holds no buffer of its own between
+// calls; within one call of the span forms, its output gathers in a block
+// that goes below in one call, and its input comes as the spans the layer
+// below has ready.
 #include "storage/rle.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "storage/stream_items.h"
 
@@ -170,6 +175,149 @@ inline int getByte(RleStream& s) {
 inline bool canWrite(const RleStream* s) { return isOpen(s) && s->writing && !s->writeError; }
 inline bool canRead(const RleStream* s) { return isOpen(s) && s->reading; }
 
+// ---- span forms ---------------------------------------------------------------------
+constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kMostPerByte = 4;  // a run's escape in hexadecimal form
+
+struct Writer {
+  int escape, literalLimit;
+  bool hexCounts;
+  int count, runByte;
+};
+
+// A run into out; returns the new end.
+inline std::size_t putRun(const Writer& w, unsigned char* out, std::size_t m) {
+  const int n = w.count;
+  const auto b = static_cast<unsigned char>(w.runByte);
+  if (n < w.literalLimit && w.runByte != w.escape) {
+    for (int k = 0; k < n; ++k) out[m++] = b;
+    return m;
+  }
+  out[m++] = static_cast<unsigned char>(w.escape);
+  if (w.hexCounts) {
+    out[m++] = static_cast<unsigned char>(kHexDigits[(n >> 4) & 0xF]);
+    out[m++] = static_cast<unsigned char>(kHexDigits[n & 0xF]);
+  } else {
+    out[m++] = static_cast<unsigned char>(n);
+  }
+  out[m++] = b;
+  return m;
+}
+
+// The bytes that taking byte c writes out (putByte's, into out).
+inline std::size_t take(Writer& w, int c, unsigned char* out, std::size_t m) {
+  if (w.count > 0 && c == w.runByte) {
+    if (++w.count == 255) {
+      m = putRun(w, out, m);
+      w.count = 0;
+    }
+    return m;
+  }
+  if (w.count > 0) m = putRun(w, out, m);
+  w.runByte = c;
+  w.count = 1;
+  return m;
+}
+
+// The open run taken on by the bytes equal to it from in[i]; it is written
+// when it ends inside the span (at 255, or at a different byte). Returns
+// the new i.
+inline std::size_t extendRun(Writer& w, const unsigned char* in, std::size_t i, std::size_t n, unsigned char* out,
+                             std::size_t& m) {
+  while (i < n && in[i] == w.runByte) {
+    ++i;
+    if (++w.count == 255) {
+      m = putRun(w, out, m);
+      w.count = 0;
+      return i;
+    }
+  }
+  if (i < n) {
+    m = putRun(w, out, m);
+    w.count = 0;
+  }
+  return i;
+}
+
+// putByte over a span; returns the bytes taken, all of them unless a write
+// below failed. Mostly a byte differs from the next one and is no escape:
+// it is written as itself at once. When a write fails, the stretch is
+// taken again byte by byte to find the byte whose output was refused.
+std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
+  Writer w{s.escape, s.hexCounts ? 5 : 4, s.hexCounts, s.count, s.runByte};
+  std::array<unsigned char, kBlock + kMostPerByte> out;
+  unsigned char* o = out.data();
+  const unsigned escape = static_cast<unsigned>(w.escape);
+  std::size_t i = 0;
+  while (i < n) {
+    const Writer w0 = w;
+    const std::size_t from = i;
+    std::size_t m = 0;
+    while (i < n && m <= kBlock) {
+      if (w.count > 0) {
+        i = extendRun(w, in, i, n, o, m);
+        continue;
+      }
+      const std::size_t stop = std::min(n - 1, i + (kBlock - m));
+      for (; i < stop; ++i) {
+        const unsigned c = in[i];
+        if (c == in[i + 1] || c == escape) break;
+        o[m++] = static_cast<unsigned char>(c);
+      }
+      if (i < n && m <= kBlock) {
+        w.runByte = in[i++];
+        w.count = 1;
+      }
+    }
+    const std::size_t wrote = m > 0 ? writeBytes(s.ops, s.lower, o, m) : 0;
+    if (wrote < m) {
+      s.writeError = true;
+      s.count = 0;
+      w = w0;
+      for (std::size_t k = 0, j = from;; ++j) {
+        k += take(w, in[j], o, 0);
+        if (k > wrote) return j;
+      }
+    }
+  }
+  s.count = w.count;
+  s.runByte = w.runByte;
+  return n;
+}
+
+// getByte over a span: the bytes that stand for themselves are copied from
+// what the layer below has ready; an escape, and the end, take the byte path.
+std::size_t readSpan(RleStream& s, unsigned char* out, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    if (s.count > 0) {
+      const std::size_t k = std::min(static_cast<std::size_t>(s.count), n - i);
+      std::memset(out + i, s.runByte, k);
+      i += k;
+      s.count -= static_cast<int>(k);
+      continue;
+    }
+    if (s.end || s.badCount) break;
+    if (s.ops.peek) {
+      std::size_t have = 0;
+      const unsigned char* ready = s.ops.peek(s.lower, &have);
+      if (have > 0) {
+        const std::size_t want = std::min(have, n - i);
+        const void* esc = std::memchr(ready, s.escape, want);
+        const std::size_t plain = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - ready) : want;
+        std::memcpy(out + i, ready, plain);
+        i += plain;
+        s.ops.consume(s.lower, plain);
+        if (!esc) continue;
+      }
+    }
+    const int c = getByte(s);
+    if (c < 0) break;
+    out[i++] = static_cast<unsigned char>(c);
+  }
+  return i;
+}
+
 }  // namespace
 
 void rleInit() {
@@ -221,17 +369,19 @@ char* rleGets(char* buffer, int size, RleStream* s) {
 }
 
 int rlePuts(const char* text, RleStream* s) {
-  return putText(text, [s](int c) { return rlePutc(c, s); });
+  if (!text || !canWrite(s)) return -1;
+  const std::size_t n = std::strlen(text);
+  return writeSpan(*s, reinterpret_cast<const unsigned char*>(text), n) == n ? 0 : -1;
 }
 
 std::size_t rleRead(void* buffer, std::size_t size, std::size_t count, RleStream* s) {
-  if (!canRead(s)) return 0;
-  return readItems(buffer, size, count, [s] { return getByte(*s); });
+  if (!canRead(s) || !buffer || size == 0 || count > SIZE_MAX / size) return 0;
+  return readSpan(*s, static_cast<unsigned char*>(buffer), size * count) / size;
 }
 
 std::size_t rleWrite(const void* buffer, std::size_t size, std::size_t count, RleStream* s) {
-  if (!canWrite(s)) return 0;
-  return writeItems(buffer, size, count, [s](int c) { return putByte(*s, c); });
+  if (!canWrite(s) || !buffer || size == 0 || count > SIZE_MAX / size) return 0;
+  return writeSpan(*s, static_cast<const unsigned char*>(buffer), size * count) / size;
 }
 
 int rleEof(RleStream* s) {
