@@ -2,7 +2,6 @@
 
 namespace rules {
 int room_label_highlight(int proposed, Key) { return proposed; }
-int dimension_line_entered(int proposed, Key) { return proposed; }
 int client_address_snapshot(int proposed, Key) { return proposed; }
 
 void neighborhood_rating_highlight(int, char) {}
@@ -10,5 +9,4 @@ void neighborhood_exceptions_note(int, char) {}
 void project_rating_highlight(int, char) {}
 void unit_rating_highlight(int, char) {}
 void guideline_note(int, char) {}
-void recalc_dimension_list(int, char) {}
 }  // namespace rules

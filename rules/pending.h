@@ -5,7 +5,6 @@
 
 namespace rules {
 int room_label_highlight(int proposed, Key key);
-int dimension_line_entered(int proposed, Key key);
 int client_address_snapshot(int proposed, Key key);
 
 void neighborhood_rating_highlight(int page, char section);
@@ -13,5 +12,4 @@ void neighborhood_exceptions_note(int page, char section);
 void project_rating_highlight(int page, char section);
 void unit_rating_highlight(int page, char section);
 void guideline_note(int page, char section);
-void recalc_dimension_list(int page, char section);
 }  // namespace rules

@@ -5,6 +5,7 @@
 #include "rules/grid_columns.h"
 #include "rules/grid_market.h"
 #include "rules/pending.h"
+#include "rules/dimensions.h"
 #include "rules/cost.h"
 #include "rules/site.h"
 
@@ -95,7 +96,9 @@ constexpr std::array kLeaveTable{
     Binding{'P', 0, 15, 19, invoice_balance},                 // P-1-16..20
     // Carry-forward: rows go here.
     // Calculation options: rows go here.
-    // Dimension list: rows go here.
+    // Dimension list: the lines' totals, then the print flags.
+    Binding{'N', 0, 0, 89, dimension_line_left},              // N-1-1..90
+    Binding{'N', 0, 90, 100, print_flag_check},               // N-1-91..101
     // Grid column navigation, after every calculation rule of a field.
     Binding{'I', 0, 0, 124, column_select},                   // I-1-1..125
     Binding{'I', 1, 0, 124, column_select},                   // I-2-1..125
