@@ -56,6 +56,10 @@ class OtherReport {
 
 void extract_section();
 void extract_comps();
+// The addendum editor's Alt-X on a section, the cursor at (line, column):
+// true when text was added or the section replaced; the cursor comes back
+// in `line` and `column`.
+bool extract_addendum_section(int section, int& line, int& column);
 
 // ---- sketch programs ----------------------------------------------------------------------------
 void draw_menu();
