@@ -149,7 +149,7 @@ int cost_not_applicable(int proposed, Key key) {
   if (forward(proposed, key)) {
     FieldRecord& per_foot = cost(kCostPerFoot);
     FieldRecord& reproduction = cost(kReproduction);
-    std::string typed = trimmed(value_of(per_foot));
+    std::string typed = trimmed_text(value_of(per_foot));
     bool is_na = value_of(reproduction) == kNotApplicable;
     if (typed == "N" || typed == "n" || (is_na && field_number(per_foot) == 0)) {
       put_text(per_foot, "");
@@ -244,7 +244,7 @@ void age_life_for(int number, std::string_view old_text, bool forced) {
   before = now;
   before[static_cast<std::size_t>(number - kAgeFrom)] = number_in(old_text);
   FieldRecord& physical = cost(kFirstPercent);
-  std::string comparison = trimmed(value_of(physical)).empty()
+  std::string comparison = trimmed_text(value_of(physical)).empty()
                                ? std::string()
                                : number_text(physical, physical_percent(before), physical.decimals());
   if (!offer_text(physical, number_text(physical, physical_percent(now), physical.decimals()), comparison, "H-1-6",

@@ -35,7 +35,7 @@ struct Dimension {
 };
 Dimension read_dimension(std::string_view text) {
   Dimension d;
-  std::string t = trimmed(text);
+  std::string t = trimmed_text(text);
   if (t.empty()) return d;
   d.empty = false;
   clear_reader_flags();
@@ -106,7 +106,7 @@ void put_subtotals(const std::array<double, kTotalCount>& values) {
 
 bool any_total_too_wide() {
   for (int n : kTotals) {
-    std::string t = trimmed(value_of(list_field(n - 1)));
+    std::string t = trimmed_text(value_of(list_field(n - 1)));
     if (!t.empty() && t[0] == '*') return true;
   }
   return false;
@@ -170,7 +170,7 @@ void recalc(int left, std::string_view old_text, bool full, bool feed, bool may_
 
 bool all_empty(int line) {
   for (int k = 0; k < 3; ++k)
-    if (!trimmed(value_of(list_field(3 * line + k))).empty()) return false;
+    if (!trimmed_text(value_of(list_field(3 * line + k))).empty()) return false;
   return true;
 }
 

@@ -238,7 +238,7 @@ std::string site_view_text(std::string_view area, std::string_view view) {
     }
   }
   while (!a.empty() && a.back() == ' ') a.pop_back();
-  std::string v = trimmed(view);
+  std::string v = trimmed_text(view);
   if (!v.empty()) {
     if (!a.empty()) a += '/';
     a += v;

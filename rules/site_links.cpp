@@ -20,7 +20,7 @@ LinkState links;
 bool same_over(std::string_view a, std::string_view b, std::size_t n) {
   a = a.substr(0, std::min(a.size(), n));
   b = b.substr(0, std::min(b.size(), n));
-  std::string x = trimmed(a), y = trimmed(b);
+  std::string x = trimmed_text(a), y = trimmed_text(b);
   if (x.size() != y.size()) return false;
   for (std::size_t i = 0; i < x.size(); ++i)
     if (to_upper(x[i]) != to_upper(y[i])) return false;
@@ -32,7 +32,7 @@ bool builtin_carry(FieldRecord& dest, std::string_view text, std::string_view co
   std::string now = value_of(dest);
   std::size_t n = static_cast<std::size_t>(std::max<int>(dest.length, 0));
   if (same_over(now, text, n)) return false;
-  bool changed_by_hand = !trimmed(now).empty() && !same_over(now, comparison, n);
+  bool changed_by_hand = !trimmed_text(now).empty() && !same_over(now, comparison, n);
   if (changed_by_hand && sess::byte(sess::kCarryForward) != 2) return false;
   std::string t(text);
   if (sess::byte(sess::kUpperCase))
@@ -64,7 +64,7 @@ std::string number_text(const FieldRecord& f, double value, int decimals) {
 
 std::string value_of(const FieldRecord& f) { return f.value ? std::string(f.value) : std::string(); }
 
-std::string trimmed(std::string_view t) {
+std::string trimmed_text(std::string_view t) {
   std::size_t a = t.find_first_not_of(" \t\n");
   if (a == std::string_view::npos) return {};
   std::size_t b = t.find_last_not_of(" \t\n");

@@ -17,7 +17,7 @@ FieldRecord& field_at(std::string_view code);
 // A field by section letter, page and field number as the codes show them (from 1).
 FieldRecord& field_of(char section, int page, int number);
 std::string value_of(const FieldRecord& f);
-std::string trimmed(std::string_view text);
+std::string trimmed_text(std::string_view text);
 bool is_yes(const FieldRecord& f);   // y or Y
 bool is_mark(const FieldRecord& f);  // holds X (either case)
 // Stores a calculated number; redrawn while its section is the current one.

@@ -5,6 +5,7 @@
 #include "rules/grid_columns.h"
 #include "rules/grid_market.h"
 #include "rules/pending.h"
+#include "rules/options.h"
 #include "rules/dimensions.h"
 #include "rules/cost.h"
 #include "rules/site.h"
@@ -95,7 +96,13 @@ constexpr std::array kLeaveTable{
     Binding{'P', 0, 16, 17, invoice_tax},                     // P-1-17..18
     Binding{'P', 0, 15, 19, invoice_balance},                 // P-1-16..20
     // Carry-forward: rows go here.
-    // Calculation options: rows go here.
+    // Calculation options: the checks and recalculations, then the cursor order.
+    Binding{'W', 0, 0, 0, yes_no_check},                      // W-1-1
+    Binding{'W', 0, 1, 2, cost_option_changed},               // W-1-2..3
+    Binding{'W', 0, 6, 6, cost_option_changed},               // W-1-7
+    Binding{'W', 0, 3, 5, grid_option_changed},               // W-1-4..6
+    Binding{'W', 0, 7, 7, site_option_changed},               // W-1-8
+    Binding{'W', 0, 0, 7, options_page_order},                // W-1-1..8
     // Dimension list: the lines' totals, then the print flags.
     Binding{'N', 0, 0, 89, dimension_line_left},              // N-1-1..90
     Binding{'N', 0, 90, 100, print_flag_check},               // N-1-91..101
