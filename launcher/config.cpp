@@ -87,6 +87,7 @@ constexpr std::array<std::uint8_t, 16> kMonoDefaults{0x0F, 0x07, 0x0F, 0x07, 0x0
 
 // The block has room for four zero texts before the option bytes at +1495.
 constexpr int kZeroTextCount = (sess::kInsertMode - sess::kZeroTexts) / sess::kZeroTextBytes;
+constexpr std::size_t kZeroHalf = sess::kZeroTextBytes / 2;
 constexpr std::array<std::string_view, kZeroTextCount> kZeroTextDefaults{"0", "N/A", "", "None"};
 
 bool parse_int(std::string_view s, long& out) {
@@ -239,11 +240,17 @@ void fill_block(const Ini& ini, bool monochrome, std::span<std::uint8_t> block,
     s[sess::kColours + i] = attr;
   }
 
+  // Each zero text holds the screen text in its first half and the printed
+  // text in its second; the printed one defaults to the screen one.
   for (int i = 0; i < kZeroTextCount; ++i) {
-    const std::string* v = ini.find("zero_texts", std::to_string(i));
-    put_text(s + sess::kZeroTexts + i * sess::kZeroTextBytes, sess::kZeroTextBytes,
-             v ? std::string_view(*v) : kZeroTextDefaults[static_cast<std::size_t>(i)]);
+    const std::string* screen = ini.find("zero_texts", std::to_string(i));
+    const std::string* paper = ini.find("print_zero_texts", std::to_string(i));
+    std::string_view shown = screen ? std::string_view(*screen) : kZeroTextDefaults[static_cast<std::size_t>(i)];
+    std::uint8_t* entry = s + sess::kZeroTexts + i * sess::kZeroTextBytes;
+    put_text(entry, kZeroHalf, shown);
+    put_text(entry + kZeroHalf, kZeroHalf, paper ? std::string_view(*paper) : shown);
   }
+
 
   int slot = 0;
   if (auto it = ini.sections.find("abbreviations"); it != ini.sections.end()) {

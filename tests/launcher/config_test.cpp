@@ -91,9 +91,14 @@ TEST(Block, BadValuesAreReportedAndLeftAtTheirDefaults) {
   EXPECT_EQ(errors.size(), 5u);
 }
 
-TEST(Block, ZeroTextsStopBeforeTheOptionBytes) {
-  auto b = block_from("[zero_texts]\n0 = 0\n3 = A VERY LONG ZERO TEXT INDEED\n7 = ignored\n[options]\ninsert_mode=1\n");
-  EXPECT_EQ(str(b, sess::kZeroTexts + 48), "A VERY LONG ZER");  // 15 characters and the NUL
+TEST(Block, ZeroTextsHoldTheScreenAndThePrintedTextAndStopBeforeTheOptionBytes) {
+  auto b = block_from("[zero_texts]\n0 = 0\n1 = N/A\n3 = A VERY LONG ZERO TEXT\n7 = ignored\n"
+                      "[print_zero_texts]\n1 = NONE\n[options]\ninsert_mode=1\n");
+  EXPECT_EQ(str(b, sess::kZeroTexts), "0");
+  EXPECT_EQ(str(b, sess::kZeroTexts + 8), "0");        // printed as shown by default
+  EXPECT_EQ(str(b, sess::kZeroTexts + 16), "N/A");
+  EXPECT_EQ(str(b, sess::kZeroTexts + 24), "NONE");
+  EXPECT_EQ(str(b, sess::kZeroTexts + 48), "A VERY ");  // 7 characters and the NUL
   EXPECT_EQ(b[254 + sess::kInsertMode], 1);
 }
 
