@@ -62,7 +62,22 @@ int putcOp(int c, void* f) {
 int eofOp(void* f) { return handle(f).eof; }
 int errorOp(void* f) { return handle(f).error; }
 
+// The span calls stop where the byte calls would have.
+std::size_t readOp(void* buffer, std::size_t n, void* f) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t i = 0;
+  for (int c; i < n && (c = getcOp(f)) >= 0;) out[i++] = static_cast<unsigned char>(c);
+  return i;
+}
+std::size_t writeOp(const void* buffer, std::size_t n, void* f) {
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  std::size_t i = 0;
+  while (i < n && putcOp(in[i], f) >= 0) ++i;
+  return i;
+}
+
 constexpr storage::FileOps kOps{openOp, closeOp, getcOp, putcOp, eofOp, errorOp, nullptr};
+constexpr storage::FileOps kBulkOps{openOp, closeOp, getcOp, putcOp, eofOp, errorOp, nullptr, readOp, writeOp};
 
 }  // namespace
 
@@ -84,6 +99,7 @@ void set_write_budget(long bytes) { store.budget = bytes; }
 void set_close_fails(bool fails) { store.closeFails = fails; }
 int open_handles() { return static_cast<int>(store.handles.size()); }
 const storage::FileOps& ops() { return kOps; }
+const storage::FileOps& bulk_ops() { return kBulkOps; }
 
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 

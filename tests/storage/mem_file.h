@@ -18,7 +18,8 @@ bool exists(std::string_view name);
 void set_write_budget(long bytes);
 void set_close_fails(bool fails);
 int open_handles();
-const storage::FileOps& ops();
+const storage::FileOps& ops();       // byte calls only
+const storage::FileOps& bulk_ops();  // with the span calls as well
 
 Bytes bytes(std::string_view text);
 
