@@ -61,7 +61,9 @@ constexpr int kReturnedLineBytes = 1000;
 constexpr std::array<const char*, 8> kOutgoingFields{"A-1-3", "P-1-26", "A-1-8", "A-1-10",
                                                      "A-1-11", "A-1-12", "A-1-13", "A-1-20"};
 
-constexpr std::array<const char*, 2> kDrawMenu{"1. Inkwell Draw", "2. Vrtx II"};
+// Each item begins with its hot key.
+constexpr std::array<const char*, 2> kDrawMenu{"11. Inkwell Draw", "22. Vrtx II"};
+constexpr int kMenuLeft = 30, kMenuTop = 9, kMenuRight = 50;
 
 std::int32_t get32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -479,7 +481,7 @@ void start_outside_sketch() {
 }
 
 void draw_menu() {
-  int pick = pick_list(30, 10, 50, 13, "DRAW MENU", kDrawMenu, 0);
+  int pick = pick_list(kMenuLeft, kMenuTop, kMenuRight, kMenuTop + static_cast<int>(kDrawMenu.size()) + 3, "DRAW MENU", kDrawMenu, 0);
   if (pick == 0) start_first_sketch();
   else if (pick == 1) start_outside_sketch();
 }
