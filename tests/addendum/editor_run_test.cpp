@@ -63,3 +63,60 @@ TEST(EditorRun, TypingIntoAnEmptySectionAndLeaving) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SectionsRun, TheListMarksSectionsWithTextAndOpensTheChosenOne) {
+  e2e::Sandbox sb;
+  const auto r = run(sb, {"menu", "0", "1:Beginning text"}, "<dump>2<Enter>Closing words<dump><F3><dump><Esc>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_GE(r.screens.size(), 3u);
+  const e2e::Snapshot& list = r.screens[0];
+  EXPECT_NE(cells(list, 4).find("ADDENDUM WRITER SECTIONS"), std::string::npos);
+  EXPECT_EQ(cut(list, 7, 18, 24), "* 1. <Beginning Addenda>");
+  EXPECT_EQ(cut(list, 8, 18, 44), "  B. Potenial For Additional Condo/Pud Units");
+  EXPECT_EQ(cut(list, 19, 18, 22), "  2. <Ending Addenda> ");
+  const e2e::Snapshot& editor = r.screens[1];
+  EXPECT_EQ(cut(editor, 14, 1, 13), "Closing words");
+  const e2e::Snapshot& back = r.screens[2];
+  EXPECT_EQ(cut(back, 19, 18, 21), "* 2. <Ending Addenda>");
+  EXPECT_EQ(back.attr(19, 18), 0x15);  // the chosen item stays highlighted
+  EXPECT_EQ(section_lines(sb, 12), (std::vector<std::string>{"0|Closing words"}));
+}
+
+TEST(EditorRun, TypingPastTheLineEndCarriesTheWordDown) {
+  e2e::Sandbox sb;
+  std::string words;
+  for (int i = 0; i < 15; ++i) words += "abcd ";  // 75 characters
+  const auto r = run(sb, {"edit", "3"}, words + "xyz<dump><F3>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const e2e::Snapshot& s = r.screens[0];
+  EXPECT_EQ(cut(s, 15, 1, 3), "xyz");
+  EXPECT_EQ(s.cursor_row, 15);
+  EXPECT_EQ(s.cursor_col, 4);
+  const auto lines = section_lines(sb, 3);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "0|xyz");
+}
+
+TEST(EditorRun, MarkersShowParagraphEndsAndRulers) {
+  e2e::Sandbox sb;
+  const auto r = run(sb, {"edit", "3", "1:first", "32:second", "0:third"}, "<C-Home><A-i><dump><Esc>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const e2e::Snapshot& s = r.screens[0];
+  const std::string marks = cut(s, 14, 79, 1) + cut(s, 15, 79, 1) + cut(s, 16, 79, 1) + cut(s, 17, 79, 1);
+  EXPECT_EQ(marks, "#<+#");  // ruler dot, '<', '+', '|' (non-ASCII cells as '#')
+  EXPECT_EQ(cut(s, 15, 79, 1), "<");
+  EXPECT_EQ(cut(s, 16, 79, 1), "+");
+}
+
+TEST(EditorRun, BlockWrittenAndReadBack) {
+  e2e::Sandbox sb;
+  const auto r = run(sb, {"edit", "3", "0:one two", "1:three", "1:four"},
+                     "<C-Home><C-k>b<C-End><C-k>k<C-k>wBLK<Enter><C-End><Enter><C-k>rBLK<Enter><dump><Esc><Esc>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(section_lines(sb, 3),
+            (std::vector<std::string>{"0|one two", "1|three", "1|four", "1|one two three", "1|four", "1|"}));
+}
+
+}  // namespace
