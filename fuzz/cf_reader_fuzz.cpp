@@ -1,7 +1,8 @@
 // The container reader on any bytes, three ways chosen by the first byte:
 // the bytes as a container file; the bytes as the run-length stream inside
 // one (header and escapes reached directly); the bytes as data, packed and
-// read back. The reader must end with the end or error flag and never hang.
+// read back. The reader must end with the end or error flag and never hang;
+// bit 3 of the first byte picks files with span calls.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,8 +38,8 @@ memfs::Bytes drain(CfFile* f, bool byBytes) {
   return out;
 }
 
-void readContainer(const char* name, bool byBytes, const memfs::Bytes* expect) {
-  CfFile* f = cfOpen(name, "rb", memfs::ops());
+void readContainer(const FileOps& files, const char* name, bool byBytes, const memfs::Bytes* expect) {
+  CfFile* f = cfOpen(name, "rb", files);
   if (!f) {
     check(expect == nullptr);
     return;
@@ -57,21 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const unsigned way = data[0] % 3;
   const bool byBytes = data[0] & 4;
+  const FileOps& files = data[0] & 8 ? memfs::bulk_ops() : memfs::ops();
   const memfs::Bytes rest(data + 1, data + size);
   if (way == 0) {
     memfs::file("IN.CFP") = rest;
-    readContainer("IN.CFP", byBytes, nullptr);
+    readContainer(files, "IN.CFP", byBytes, nullptr);
   } else if (way == 1) {
-    LzwcStream* w = lzwcOpen("IN.CFP", "wb", memfs::ops());
+    LzwcStream* w = lzwcOpen("IN.CFP", "wb", files);
     check(lzwcWrite(rest.data(), 1, rest.size(), w) == rest.size());
     check(lzwcClose(w) == 0);
-    readContainer("IN.CFP", byBytes, nullptr);
+    readContainer(files, "IN.CFP", byBytes, nullptr);
   } else {
-    CfFile* w = cfOpen("OUT.CFP", "wb", memfs::ops());
+    CfFile* w = cfOpen("OUT.CFP", "wb", files);
     check(w != nullptr);
     check(cfWrite(rest.data(), 1, rest.size(), w) == rest.size());
     check(cfClose(w) == 0);
-    readContainer("OUT.CFP", byBytes, &rest);
+    readContainer(files, "OUT.CFP", byBytes, &rest);
   }
   cfTerm();
   check(memfs::open_handles() == 0);
