@@ -159,6 +159,13 @@ TEST_F(Sketch, DimensionsOnly) {
   EXPECT_EQ(n1(89), "");
   EXPECT_EQ(get("N-1-91"), "S");  // print flags untouched without P
   EXPECT_TRUE(rules::editor().draw);
+  // The list's totals: a half-and-half triangle counts a quarter for each floor.
+  auto number = [](const std::string& code) { return std::stod(get(code)); };
+  EXPECT_EQ(number("N-1-103"), 630);
+  EXPECT_EQ(number("N-1-105"), 30);
+  EXPECT_EQ(number("N-1-111"), 81);
+  EXPECT_EQ(number("N-1-123"), 660);
+  EXPECT_EQ(number("E-1-5"), 660);  // fed into the unit description
 }
 
 TEST_F(Sketch, PrintControlsAndDimensions) {
