@@ -143,6 +143,8 @@ struct FieldContext {
 };
 void set_field_context(const FieldContext& context);
 void clear_field_context();
+// The field named last, or null when none is being edited.
+const FieldContext* current_field_context();
 
 // The addendum editor. The defaults only save and restore the screen under
 // the window, so the store works before the editor is installed.

@@ -159,6 +159,8 @@ void set_field_context(const FieldContext& context) {
   fst.context = context;
   fst.has_context = context.record != nullptr && context.record->value != nullptr;
 }
+const FieldContext* current_field_context() { return fst.has_context ? &fst.context : nullptr; }
+
 void clear_field_context() {
   fst.context = {};
   fst.has_context = false;
