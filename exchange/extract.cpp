@@ -1,5 +1,6 @@
 // Alt-X: values of another report of the same form copied into this one, a
 // section or comparables at a time, through the same rules as typed values.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -164,15 +165,19 @@ void redraw(const FieldRecord& f, TextWindow* windows) {
   int kind = f.kind();
   if (kind == kHidden || !f.value) return;
   if (kind == kText && windows && f.group > 0 && f.group < count_windows(windows)) {
+    draw_window(windows[f.group]);
     show_window_text(windows[f.group], f.value, f.colour());
     return;
   }
+  // Grid columns can lie beyond the screen's edge: only what is on it is drawn.
+  if (f.value_row >= 25 || f.value_col >= 80) return;
+  int room = std::min<int>(f.length, 80 - f.value_col);
   int colour = kind == kComputed ? 7 : f.colour();
-  int n = static_cast<int>(std::strlen(f.value));
-  write_text_max(f.value_row, f.value_col, f.value, colour, f.length);
-  if (n < f.length) {
+  int n = std::min<int>(static_cast<int>(std::strlen(f.value)), room);
+  if (n > 0) write_text_max(f.value_row, f.value_col, f.value, colour, n);
+  if (n < room) {
     set_position(f.value_row, f.value_col + n);
-    write_underscores(f.length - n);
+    write_underscores(room - n);
   }
 }
 

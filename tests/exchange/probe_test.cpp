@@ -5,6 +5,7 @@
 
 #include <string>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "exchange_fixture.h"
@@ -101,6 +102,26 @@ TEST_F(Probe, DrawMenuStartsTheSketchProgram) {
   EXPECT_EQ(sb.slot("block", 126), "C:\\APPRAISE\\EDFORM.EXE SMITH.C73 DRAW");
   EXPECT_TRUE(r.last().contains("Loading Draw Program..."));
   EXPECT_TRUE(fs::exists(sb.c() / "APPRAISE" / "DATA" / "SMITH.C73"));  // saved first
+}
+
+TEST_F(Probe, DrawMenuStartsTheOutsideProgram) {
+  fs::create_directories(sb.c() / "VRTX");
+  std::ofstream(sb.c() / "VRTX" / "VRTX.EXE") << "x";
+  rtest::Build b;
+  for (int o = 0; o < kRecordCount; ++o) b.values.push_back("");
+  for (auto [code, text] : {std::pair{"A-1-3", "F-17"}, {"A-1-8", "12 ELM ST"}, {"A-1-13", "12345"}}) {
+    FieldRef f = find_field(code);
+    b.values[static_cast<std::size_t>(table_start(table_of_page(f.page)) + f.index)] = text;
+  }
+  rtest::write_bytes(sb.c() / "APPRAISE" / "DATA" / "SMITH.C73", rtest::build(b));
+  e2e::Result r = run({"SMITH.C73", "MENU"}, "<A-d><Down><Enter>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(sb.slot("block", 0), "\\VRTX\\VRTX.EXE SMITH._C7 -x C:\\APPRAISE NUL SMITH");
+  EXPECT_EQ(sb.slot("block", 126), "C:\\APPRAISE\\EDFORM.EXE SMITH.C73 VRTX");
+  EXPECT_TRUE(r.last().contains("Loading VRTX II Program..."));
+  std::ifstream in(sb.c() / "VRTX" / "SMITH.API", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "F-17\r\n\r\n12 ELM ST\r\n\r\n\r\n\r\n12345\r\n\r\n\r\n");
 }
 
 TEST_F(Probe, AltXOnAPage) {

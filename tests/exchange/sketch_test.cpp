@@ -199,6 +199,18 @@ TEST_F(Sketch, ThirtyLinesAtMostAndAHundredRecords) {
   EXPECT_EQ(n1(0), "");
 }
 
+TEST_F(Sketch, DefaultsReportFallsBackToPictures) {
+  set_report_name("DEFAULTS");
+  write_sketch("E:\\PICTURES\\DEFAULTS.C7P", sketch_bytes(letters, {}, {line(1000, 1000, {{2, 100}})}));
+  keys({'D'});
+  EXPECT_TRUE(exchange::import_dimensions("DRAW"));
+  EXPECT_EQ(n1(2), "S");
+  write_sketch("E:\\DEFAULTS\\DEFAULTS.C7P", sketch_bytes(letters, {}, {line(1000, 1000, {{4, 100}})}));
+  keys({'D'});
+  EXPECT_TRUE(exchange::import_dimensions("DRAW"));
+  EXPECT_EQ(n1(2), "G");
+}
+
 TEST_F(Sketch, DecliningChangesNothing) {
   write_sketch("E:\\PICTURES\\SMITH.C7P", sketch_bytes(letters, {}, {line(1000, 1000, {{1, 100}})}));
   put("N-1-1", "  55.00");
