@@ -259,31 +259,44 @@ inline std::size_t extendRun(Writer& w, const unsigned char* in, std::size_t i, 
   return i;
 }
 
-// The bytes from in[i], up to `most`, that differ from the byte after them
-// and are no escape, copied to out: each is a run of one written as
-// itself. Returns how many; out may be written up to 7 bytes further.
-inline std::size_t copyPlain(const unsigned char* in, std::size_t i, std::size_t most, std::uint64_t escapes,
-                             unsigned char* out) {
+// Whether a run of at least `limit` bytes starts at p.
+inline bool longRun(const unsigned char* p, int limit) {
+  for (int d = 1; d < limit; ++d)
+    if (p[d] != p[0]) return false;
+  return true;
+}
+
+// The bytes from in[i] up to the first escape or the first run of at
+// least `limit` bytes, looking at no more than `most` places, copied to
+// out. A run shorter than the literal limit is written as itself, so all
+// of them pass as they are. A place is only looked at with `limit` bytes
+// of input from it. Returns how many; out may be written up to 7 bytes
+// further.
+inline std::size_t copyPlain(const unsigned char* in, std::size_t i, std::size_t most, int limit,
+                             std::uint64_t escapes, unsigned char* out) {
   std::size_t k = 0;
   if (kWords) {
     for (; k + 8 <= most; k += 8) {
-      const std::uint64_t v = word(in + i + k);
-      const std::uint64_t stop = zeroBytes(v ^ word(in + i + k + 1)) | zeroBytes(v ^ escapes);
+      const unsigned char* p = in + i + k;
+      const std::uint64_t v = word(p);
+      std::uint64_t differ = 0;
+      for (int d = 1; d < limit; ++d) differ |= v ^ word(p + d);
+      const std::uint64_t stop = zeroBytes(differ) | zeroBytes(v ^ escapes);
       std::memcpy(out + k, &v, sizeof v);
       if (stop) return k + static_cast<std::size_t>(std::countr_zero(stop) / 8);
     }
   }
   for (; k < most; ++k) {
-    const unsigned char c = in[i + k];
-    if (c == in[i + k + 1] || c == static_cast<unsigned char>(escapes)) break;
-    out[k] = c;
+    const unsigned char* p = in + i + k;
+    if (*p == static_cast<unsigned char>(escapes) || longRun(p, limit)) break;
+    out[k] = *p;
   }
   return k;
 }
 
 // putByte over a span; returns the bytes taken, all of them unless a write
-// below failed. Mostly a byte differs from the next one and is no escape:
-// such bytes are copied through as they are. When a write fails, the
+// below failed. Mostly the bytes hold no escape and no long run: they are
+// copied through as they are. When a write fails, the
 // stretch is taken again byte by byte to find the byte whose output was
 // refused.
 std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
@@ -301,8 +314,9 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
         i = extendRun(w, in, i, n, o, m);
         continue;
       }
-      // the last byte of the span has no next one to compare with
-      const std::size_t k = copyPlain(in, i, std::min(n - 1 - i, kBlock - m), escapes, o + m);
+      // the last bytes of the span may still open a long run with the next call's
+      const std::size_t room = n - i >= static_cast<std::size_t>(w.literalLimit) ? n - i - static_cast<std::size_t>(w.literalLimit) + 1 : 0;
+      const std::size_t k = copyPlain(in, i, std::min(room, kBlock - m), w.literalLimit, escapes, o + m);
       m += k;
       i += k;
       if (i < n && m <= kBlock) {
