@@ -4,12 +4,5 @@
 #include "rules/dispatch.h"
 
 namespace rules {
-int room_label_highlight(int proposed, Key key);
-int client_address_snapshot(int proposed, Key key);
 
-void neighborhood_rating_highlight(int page, char section);
-void neighborhood_exceptions_note(int page, char section);
-void project_rating_highlight(int page, char section);
-void unit_rating_highlight(int page, char section);
-void guideline_note(int page, char section);
 }  // namespace rules

@@ -4,6 +4,8 @@
 #include "rules/dispatch.h"
 #include "rules/grid_columns.h"
 #include "rules/grid_market.h"
+#include "rules/carry.h"
+#include "rules/neighborhood.h"
 #include "rules/pending.h"
 #include "rules/options.h"
 #include "rules/dimensions.h"
@@ -75,6 +77,47 @@ constexpr std::array kLeaveTable{
     Binding{'C', 0, 1, 1, site_to_grid_area},                 // C-1-2
     Binding{'C', 1, 3, 3, site_to_grid_area},                 // C-2-4
     // Neighborhood checks and entry flow rules: rows go here.
+    Binding{'B', 0, 19, 26, land_use_total},                  // B-1-20..27
+    Binding{'B', 0, 19, 26, land_use_skips},                  // B-1-20..27
+    Binding{'B', 0, 19, 27, land_use_check},                  // B-1-20..28
+    Binding{'B', 0, 36, 47, predominant_check},               // B-1-37..48
+    Binding{'B', 1, 0, 57, rating_exception},                 // B-2-1..58
+    Binding{'D', 0, 17, 49, rating_exception},                // D-1-18..50
+    Binding{'F', 0, 0, 40, rating_exception},                 // F-1-1..41
+    Binding{'B', 0, 28, 28, forward_skip},                    // B-1-29
+    Binding{'C', 0, 7, 7, forward_skip},                      // C-1-8
+    Binding{'C', 0, 10, 10, forward_skip},                    // C-1-11
+    Binding{'C', 0, 12, 12, forward_skip},                    // C-1-13
+    Binding{'C', 0, 14, 14, forward_skip},                    // C-1-15
+    Binding{'C', 0, 16, 16, forward_skip},                    // C-1-17
+    Binding{'D', 0, 0, 0, forward_skip},                      // D-1-1
+    Binding{'D', 0, 5, 5, forward_skip},                      // D-1-6
+    Binding{'D', 0, 10, 10, forward_skip},                    // D-1-11
+    Binding{'D', 0, 13, 13, forward_skip},                    // D-1-14
+    Binding{'E', 1, 0, 0, forward_skip},                      // E-2-1
+    Binding{'E', 1, 3, 3, forward_skip},                      // E-2-4
+    Binding{'E', 1, 5, 5, forward_skip},                      // E-2-6
+    Binding{'E', 1, 13, 13, forward_skip},                    // E-2-14
+    Binding{'E', 1, 16, 16, forward_skip},                    // E-2-17
+    Binding{'E', 1, 36, 36, forward_skip},                    // E-2-37
+    Binding{'F', 1, 9, 9, forward_skip},                      // F-2-10
+    Binding{'F', 1, 11, 11, forward_skip},                    // F-2-12
+    Binding{'F', 1, 13, 13, forward_skip},                    // F-2-14
+    Binding{'F', 1, 15, 15, forward_skip},                    // F-2-16
+    Binding{'F', 1, 17, 17, forward_skip},                    // F-2-18
+    Binding{'G', 0, 4, 4, forward_skip},                      // G-1-5
+    Binding{'G', 0, 18, 18, forward_skip},                    // G-1-19
+    Binding{'O', 0, 1, 1, forward_skip},                      // O-1-2
+    Binding{'O', 0, 5, 5, forward_skip},                      // O-1-6
+    Binding{'P', 0, 6, 6, forward_skip},                      // P-1-7
+    Binding{'P', 0, 8, 8, forward_skip},                      // P-1-9
+    Binding{'P', 0, 10, 10, forward_skip},                    // P-1-11
+    Binding{'P', 0, 12, 12, forward_skip},                    // P-1-13
+    Binding{'P', 0, 14, 14, forward_skip},                    // P-1-15
+    Binding{'H', 0, 3, 3, forward_skip},                      // H-1-4
+    Binding{'H', 0, 7, 7, forward_skip},                      // H-1-8
+    Binding{'E', 0, 11, 11, forward_skip},                    // E-1-12
+    Binding{'E', 0, 11, 52, room_list_keys},                  // E-1-12..53
     // Cost approach and page totals: N/A first, then cost, depreciation, totals.
     Binding{'H', 0, 0, 1, cost_not_applicable},               // H-1-1..2
     Binding{'H', 0, 0, 1, reproduction_cost},                 // H-1-1..2
@@ -96,6 +139,25 @@ constexpr std::array kLeaveTable{
     Binding{'P', 0, 16, 17, invoice_tax},                     // P-1-17..18
     Binding{'P', 0, 15, 19, invoice_balance},                 // P-1-16..20
     // Carry-forward: rows go here.
+    Binding{'A', 0, 6, 8, carry_forward},                     // A-1-7..9
+    Binding{'A', 0, 15, 15, carry_forward},                   // A-1-16
+    Binding{'B', 0, 0, 0, carry_forward},                     // B-1-1
+    Binding{'D', 0, 17, 17, carry_forward},                   // D-1-18
+    Binding{'D', 0, 37, 37, carry_forward},                   // D-1-38
+    Binding{'D', 0, 49, 49, carry_forward},                   // D-1-50
+    Binding{'F', 0, 0, 0, carry_forward},                     // F-1-1
+    Binding{'F', 0, 4, 4, carry_forward},                     // F-1-5
+    Binding{'F', 0, 8, 8, carry_forward},                     // F-1-9
+    Binding{'E', 1, 23, 32, carry_forward},                   // E-2-24..33
+    Binding{'E', 1, 36, 36, carry_forward},                   // E-2-37
+    Binding{'E', 1, 38, 38, carry_forward},                   // E-2-39
+    Binding{'D', 1, 20, 20, carry_forward},                   // D-2-21
+    Binding{'G', 0, 0, 0, carry_forward},                     // G-1-1
+    Binding{'E', 0, 5, 6, carry_forward},                     // E-1-6..7
+    Binding{'Q', 0, 2, 2, carry_forward},                     // Q-1-3
+    Binding{'Q', 0, 3, 5, client_address_left},               // Q-1-4..6
+    Binding{'E', 0, 22, 41, room_totals},                     // E-1-23..42
+    Binding{'E', 0, 43, 55, room_totals},                     // E-1-44..56
     // Calculation options: the checks and recalculations, then the cursor order.
     Binding{'W', 0, 0, 0, yes_no_check},                      // W-1-1
     Binding{'W', 0, 1, 2, cost_option_changed},               // W-1-2..3
