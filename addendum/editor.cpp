@@ -391,7 +391,7 @@ void block_command() {
 
 void library_insert(bool scraps) {
   const std::string file = scraps ? scrap_library_name() : document_library_name(st.field_code);
-  const std::string text = library_text_for_editor(file, scraps);
+  const std::string text = library_text_for_editor(file, st.field_code, scraps);
   draw_bottom_border();
   if (text.empty()) return;
   following([&] {

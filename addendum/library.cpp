@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "addendum/docfile.h"
+#include "addendum/library_view.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "session/session.h"
@@ -19,7 +20,7 @@ constexpr int kPromptColour = 5, kListColour = 7, kMissingColour = 9, kBorderCol
 constexpr Rect kSpawnBox{10, 20, 14, 60};
 
 struct LibraryState {
-  LibraryView view = nullptr;
+  LibraryView view = view_library;
 };
 LibraryState lib;
 
@@ -98,13 +99,13 @@ std::string listed_text(std::string_view file, const std::vector<int>& numbers) 
   return out;
 }
 
-void set_library_view(LibraryView view) { lib.view = view; }
+void set_library_view(LibraryView view) { lib.view = view != nullptr ? view : view_library; }
 
-int open_library_view(std::string_view file, bool scraps, NumberList& list) {
-  return lib.view != nullptr ? lib.view(file, scraps, list) : 0;
+int open_library_view(std::string_view file, std::string_view code, bool scraps, NumberList& list) {
+  return lib.view != nullptr ? lib.view(file, code, scraps, list) : 0;
 }
 
-std::string library_text_for_editor(std::string_view file, bool scraps) {
+std::string library_text_for_editor(std::string_view file, std::string_view code, bool scraps) {
   if (!pc::dos_exists(file)) {
     write_text(kPromptRow, kMissingCol, scraps ? kNoScraps : kNoDocuments, kMissingColour);
     return {};
@@ -117,7 +118,7 @@ std::string library_text_for_editor(std::string_view file, bool scraps) {
     if (k == key::Esc) return {};
     if (k == key::Enter) {
       if (list.empty()) {
-        open_library_view(file, scraps, list);
+        open_library_view(file, code, scraps, list);
         if (list.empty()) return {};
       }
       return listed_text(file, list.numbers());

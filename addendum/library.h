@@ -41,13 +41,14 @@ inline constexpr std::string_view kNoScraps = "No Scraps Available   ";
 // F6 / Shift-F6 in the addendum editor: the prompt on row 24, the list typed
 // there (Enter on an empty list opens the view). Returns the text to insert,
 // empty for none.
-std::string library_text_for_editor(std::string_view file, bool scraps);
+std::string library_text_for_editor(std::string_view file, std::string_view code, bool scraps);
 
 // The library view: returns the chosen number (0 none); the list typed in it
-// stays in `list`. Set by whoever provides the view; without one, 0.
-using LibraryView = int (*)(std::string_view file, bool scraps, NumberList& list);
+// stays in `list`. The library view unless tests put another in.
+// `code` is the field whose library it is (the title names it).
+using LibraryView = int (*)(std::string_view file, std::string_view code, bool scraps, NumberList& list);
 void set_library_view(LibraryView view);
-int open_library_view(std::string_view file, bool scraps, NumberList& list);
+int open_library_view(std::string_view file, std::string_view code, bool scraps, NumberList& list);
 
 // The document printer PRTDOC.COM from the print program's location, run as
 // a child program with the file's name; a box tells when it cannot start.

@@ -257,7 +257,7 @@ Key selection_done(int answer) {
     text::redisplay(true);
     if (!scraps) {
       int choice = sel.list.choice();
-      if (sel.list.empty()) choice = open_library_view(library_file(false), false, sel.list);
+      if (sel.list.empty()) choice = open_library_view(library_file(false), field_code_now(), false, sel.list);
       if (choice > 0) {
         sel.request = DocumentRequest::Recall;
         sel.numbers = sel.list.empty() ? std::vector<int>{choice} : sel.list.numbers();
@@ -265,7 +265,7 @@ Key selection_done(int answer) {
         ending = key::F6;
       }
     } else {
-      if (sel.list.empty()) open_library_view(library_file(true), true, sel.list);
+      if (sel.list.empty()) open_library_view(library_file(true), field_code_now(), true, sel.list);
       insert_scraps();
     }
   } else if (answer == text::kSelectSave) {

@@ -106,6 +106,7 @@ struct CodeIndex {
   std::array<std::uint16_t, kLzwcTableSize> name;
   std::array<std::uint16_t, kIndexSize> code;  // back from a name
   std::array<std::uint16_t, 256> single;       // name of each one-byte string
+  std::array<std::uint32_t, 256> singleTag;    // name of each one-byte string << 16 | kTagged | c
 };
 
 // Bytes of input the encoder takes in one stretch: its codes fit a stack buffer.
@@ -295,7 +296,10 @@ bool buildIndex(LzwcStream& s) {
     const unsigned c = static_cast<unsigned>(e.suffix);
     x->place[x->name[e.prefix] + c] = (static_cast<std::uint32_t>(x->name[slot]) << 16) | kTagged | c;
   }
-  for (int c = 0; c < 256; ++c) x->single[c] = x->name[singleCode(s, c)];
+  for (int c = 0; c < 256; ++c) {
+    x->single[c] = x->name[singleCode(s, c)];
+    x->singleTag[c] = (static_cast<std::uint32_t>(x->single[c]) << 16) | kTagged | static_cast<unsigned>(c);
+  }
   s.index = std::move(x);
   return true;
 }
@@ -306,10 +310,13 @@ bool buildIndex(LzwcStream& s) {
 // it compiles without a branch: whether a string goes on is not
 // predictable.
 inline std::size_t step(const CodeIndex& x, std::size_t r, std::size_t c, unsigned& ends) {
-  const std::uint32_t w = (x.place.data() + c)[r];  // the byte's part of the address is ready early
-  const std::size_t alone = x.single[c];
-  ends = static_cast<std::uint16_t>(w) != static_cast<std::uint16_t>(kTagged | c);
-  return __builtin_expect_with_probability(ends, 1, 0.5) ? alone : std::size_t{w >> 16};
+  const std::uint32_t* row = x.place.data() + c;
+  asm("" : "+r"(row));  // keeps r out of the sum: the load adds it, a step less on the way to the next byte
+  const std::uint32_t w = row[r];
+  const std::uint32_t alone = x.singleTag[c];
+  const bool differ = static_cast<std::uint16_t>(w ^ alone) != 0;
+  ends = differ;
+  return (__builtin_expect_with_probability(differ, 1, 0.5) ? alone : w) >> 16;
 }
 
 // Where, in a stretch, the string ends whose code is the `which`-th of it.
@@ -337,6 +344,15 @@ std::size_t encodeFull(LzwcStream& s, const unsigned char* in, std::size_t i, st
     const std::size_t from = i, to = std::min(n, i + kEncodeChunk);
     const std::size_t r0 = r;
     std::size_t k = 0;
+    for (; i + 2 <= to; i += 2) {
+      unsigned ends0, ends1;
+      names[k] = static_cast<std::uint16_t>(r);
+      r = step(x, r, in[i], ends0);
+      k += ends0;
+      names[k] = static_cast<std::uint16_t>(r);
+      r = step(x, r, in[i + 1], ends1);
+      k += ends1;
+    }
     for (; i < to; ++i) {
       unsigned ends;
       names[k] = static_cast<std::uint16_t>(r);

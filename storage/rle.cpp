@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -190,8 +191,9 @@ inline std::size_t putRun(const Writer& w, unsigned char* out, std::size_t m) {
   const int n = w.count;
   const auto b = static_cast<unsigned char>(w.runByte);
   if (n < w.literalLimit && w.runByte != w.escape) {
-    for (int k = 0; k < n; ++k) out[m++] = b;
-    return m;
+    const std::uint32_t four = 0x01010101u * b;  // n is 4 at most: one store
+    std::memcpy(out + m, &four, sizeof four);
+    return m + static_cast<std::size_t>(n);
   }
   out[m++] = static_cast<unsigned char>(w.escape);
   if (w.hexCounts) {
@@ -219,11 +221,29 @@ inline std::size_t take(Writer& w, int c, unsigned char* out, std::size_t m) {
   return m;
 }
 
+// Eight bytes at a time: a word's bytes in memory order from the low end.
+constexpr bool kWords = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline std::uint64_t word(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// The lowest zero byte of v marks the lowest set bit of this.
+inline std::uint64_t zeroBytes(std::uint64_t v) { return (v - kOnes) & ~v & (kOnes << 7); }
+
 // The open run taken on by the bytes equal to it from in[i]; it is written
 // when it ends inside the span (at 255, or at a different byte). Returns
 // the new i.
 inline std::size_t extendRun(Writer& w, const unsigned char* in, std::size_t i, std::size_t n, unsigned char* out,
                              std::size_t& m) {
+  if (kWords) {
+    const std::uint64_t same = kOnes * static_cast<unsigned char>(w.runByte);
+    while (i + 8 <= n && w.count + 8 < 255 && word(in + i) == same) {
+      i += 8;
+      w.count += 8;
+    }
+  }
   while (i < n && in[i] == w.runByte) {
     ++i;
     if (++w.count == 255) {
@@ -239,15 +259,51 @@ inline std::size_t extendRun(Writer& w, const unsigned char* in, std::size_t i, 
   return i;
 }
 
+// Whether a run of at least `limit` bytes starts at p.
+inline bool longRun(const unsigned char* p, int limit) {
+  for (int d = 1; d < limit; ++d)
+    if (p[d] != p[0]) return false;
+  return true;
+}
+
+// The bytes from in[i] up to the first escape or the first run of at
+// least `limit` bytes, looking at no more than `most` places, copied to
+// out. A run shorter than the literal limit is written as itself, so all
+// of them pass as they are. A place is only looked at with `limit` bytes
+// of input from it. Returns how many; out may be written up to 7 bytes
+// further.
+inline std::size_t copyPlain(const unsigned char* in, std::size_t i, std::size_t most, int limit,
+                             std::uint64_t escapes, unsigned char* out) {
+  std::size_t k = 0;
+  if (kWords) {
+    for (; k + 8 <= most; k += 8) {
+      const unsigned char* p = in + i + k;
+      const std::uint64_t v = word(p);
+      std::uint64_t differ = 0;
+      for (int d = 1; d < limit; ++d) differ |= v ^ word(p + d);
+      const std::uint64_t stop = zeroBytes(differ) | zeroBytes(v ^ escapes);
+      std::memcpy(out + k, &v, sizeof v);
+      if (stop) return k + static_cast<std::size_t>(std::countr_zero(stop) / 8);
+    }
+  }
+  for (; k < most; ++k) {
+    const unsigned char* p = in + i + k;
+    if (*p == static_cast<unsigned char>(escapes) || longRun(p, limit)) break;
+    out[k] = *p;
+  }
+  return k;
+}
+
 // putByte over a span; returns the bytes taken, all of them unless a write
-// below failed. Mostly a byte differs from the next one and is no escape:
-// it is written as itself at once. When a write fails, the stretch is
-// taken again byte by byte to find the byte whose output was refused.
+// below failed. Mostly the bytes hold no escape and no long run: they are
+// copied through as they are. When a write fails, the
+// stretch is taken again byte by byte to find the byte whose output was
+// refused.
 std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
   Writer w{s.escape, s.hexCounts ? 5 : 4, s.hexCounts, s.count, s.runByte};
-  std::array<unsigned char, kBlock + kMostPerByte> out;
+  std::array<unsigned char, kBlock + 8 + kMostPerByte> out;
   unsigned char* o = out.data();
-  const unsigned escape = static_cast<unsigned>(w.escape);
+  const std::uint64_t escapes = kOnes * static_cast<unsigned char>(w.escape);
   std::size_t i = 0;
   while (i < n) {
     const Writer w0 = w;
@@ -258,12 +314,11 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
         i = extendRun(w, in, i, n, o, m);
         continue;
       }
-      const std::size_t stop = std::min(n - 1, i + (kBlock - m));
-      for (; i < stop; ++i) {
-        const unsigned c = in[i];
-        if (c == in[i + 1] || c == escape) break;
-        o[m++] = static_cast<unsigned char>(c);
-      }
+      // the last bytes of the span may still open a long run with the next call's
+      const std::size_t room = n - i >= static_cast<std::size_t>(w.literalLimit) ? n - i - static_cast<std::size_t>(w.literalLimit) + 1 : 0;
+      const std::size_t k = copyPlain(in, i, std::min(room, kBlock - m), w.literalLimit, escapes, o + m);
+      m += k;
+      i += k;
       if (i < n && m <= kBlock) {
         w.runByte = in[i++];
         w.count = 1;

@@ -120,3 +120,29 @@ TEST(EditorRun, BlockWrittenAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorRun, F6InsertsListedDocumentsAndTheViewPicksWhenNoneIsTyped) {
+  e2e::Sandbox sb;
+  // A document library for C-2-8 in the probe's DOCPATH (C:\APPRAISE\).
+  std::vector<unsigned char> bytes{0xFF, 0x01, 2, 0};
+  for (std::string doc : {"Level site.", "Good drainage."}) {
+    bytes.insert(bytes.end(), doc.begin(), doc.end());
+    bytes.push_back(0);
+    bytes.push_back(0x1A);
+  }
+  std::filesystem::create_directories(sb.c() / "APPRAISE");
+  {
+    std::ofstream out(sb.c() / "APPRAISE" / "C-2-8.C7D", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const auto r = run(sb, {"edit", "3", "0:Site:"}, "<End> <F6>2,1<Enter><F6><Enter><dump>2<Enter><F3>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_GE(r.screens.size(), 1u);
+  EXPECT_TRUE(r.screens[0].contains("VIEW DOCUMENTS (C-2-8), 2 Available"));
+  EXPECT_TRUE(r.screens[0].contains("  1: Level site."));
+  EXPECT_EQ(section_lines(sb, 3), (std::vector<std::string>{"0|Site: Good drainage. Level site.Good drainage."}));
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include "addendum/library_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "addendum/docfile.h"
+#include "addendum/store.h"
+#include "addendum/text_engine.h"
+#include "form/fields.h"
+#include "platform/dos.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+
+namespace addendum {
+namespace {
+
+constexpr int kBoxColour = 11, kNumberColour = 1, kFoundColour = 2, kTextColour = 7, kPromptColour = 5;
+constexpr int kWarnColour = 9, kQuestionColour = 10;
+constexpr int kMinWidth = 40, kMaxWidth = 79, kFindLength = 40;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = to_upper(c);
+  return s;
+}
+
+bool has_text(const DocList& d) {
+  return std::any_of(d.begin(), d.end(), [](const std::string& s) { return !s.empty(); });
+}
+
+Rect saved_rect(int left, int top, int right, int bottom) {
+  return Rect{static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left),
+              static_cast<std::uint8_t>(std::min(bottom + 1, 24)), static_cast<std::uint8_t>(std::min(right + 1, 79))};
+}
+
+// A five-row box in the middle of the view with a question; true for yes.
+bool ask(const ViewBox& v, std::string_view question, int col, int cursor_col) {
+  const int top = v.top + (v.height - 5) / 2;
+  const Rect r = saved_rect(19, top, 59, top + 4);
+  save_window(r);
+  pop_box(19, top, 59, top + 4, "", kQuestionColour);
+  write_text(top + 2, col, question, kQuestionColour);
+  set_cursor(top + 2, cursor_col);
+  bell();
+  bool yes = false;
+  for (;;) {
+    const Key k = get_key();
+    if (k == 'Y' || k == 'y') {
+      yes = true;
+      break;
+    }
+    if (k == 'N' || k == 'n' || k == key::Enter) break;
+    bell();
+  }
+  restore_window(r);
+  return yes;
+}
+
+struct Layout {
+  int width, rows, heading;
+};
+
+Layout layout_for(bool scraps, const std::string& code) {
+  if (scraps) return {62, 3, 2};
+  const FieldContext* c = current_field_context();
+  const int size = group_size(code);
+  if (code == "A-1-10") return {68, 1, 4};
+  if (size > 1) return {kMaxWidth, size, 2};
+  const int length = c != nullptr && c->code == code && c->record != nullptr ? c->record->length : 60;
+  if (length <= 65) return {std::max(kMinWidth, length + 9), 1, 2};
+  return {kMaxWidth, length / 65 + 1, 2};
+}
+
+struct View {
+  std::string file;
+  std::string code;
+  bool scraps = false;
+  ViewBox box;
+  int count = 0;
+  int page = 0;
+  int last_match = 0;
+  int highlight = 0;
+  std::string find;
+};
+
+std::string view_title(bool scraps, const std::string& code, int count) {
+  char title[120];
+  if (scraps) {
+    std::snprintf(title, sizeof title, kViewScrapsTitle, count);
+  } else {
+    std::snprintf(title, sizeof title, kViewDocumentsTitle, code.c_str(), count);
+  }
+  return title;
+}
+
+int page_count(const View& v) { return std::max(1, (v.count + v.box.per_page - 1) / v.box.per_page); }
+
+// The rows one document shows: its strings cut into lines of the box's width.
+std::vector<std::string> doc_rows(const DocList& d, int width, int rows) {
+  std::vector<std::string> out;
+  for (const std::string& s : d) {
+    for (std::size_t at = 0; at < s.size() || (s.empty() && at == 0); at += static_cast<std::size_t>(width)) {
+      out.push_back(s.substr(at, static_cast<std::size_t>(width)));
+      if (s.empty()) break;
+    }
+    if (static_cast<int>(out.size()) >= rows) break;
+  }
+  out.resize(std::min<std::size_t>(out.size(), static_cast<std::size_t>(rows)));
+  return out;
+}
+
+void draw_view(View& v, const NumberList& list) {
+  const ViewBox& b = v.box;
+  pop_box(b.left, b.top, b.left + b.width, b.top + b.height, view_title(v.scraps, v.code, v.count), kBoxColour);
+  const int text_width = b.width - 7;
+  const int rows = v.scraps ? b.rows_per_doc - 1 : b.rows_per_doc;
+  for (int k = 0; k < b.per_page; ++k) {
+    const int number = v.page * b.per_page + k + 1;
+    if (number > v.count) break;
+    const std::optional<DocList> d = read_doc(v.file, number);
+    if (!d) break;
+    const int row = b.top + b.heading + k * b.rows_per_doc;
+    char label[16];
+    std::snprintf(label, sizeof label, "%3d:", number);
+    write_text(row, b.left + 1, label, number == v.highlight ? kFoundColour : kNumberColour);
+    const std::vector<std::string> lines = doc_rows(*d, text_width, std::max(rows, 1));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      write_text(row + static_cast<int>(i), b.left + 6, lines[i], kTextColour);
+  }
+  v.highlight = 0;
+  const int bottom = b.top + b.height - 1;
+  write_text(bottom, b.left + 2, kEnterNumber, kPromptColour);
+  write_text_max(bottom, b.left + 25, list.text(), kTextColour, b.width - 25);
+  set_cursor(bottom, b.left + 25 + std::min<int>(static_cast<int>(list.text().size()), b.width - 25));
+}
+
+bool matches(const DocList& d, const std::string& wanted) {
+  return std::any_of(d.begin(), d.end(), [&](const std::string& s) { return upper(s).find(wanted) != std::string::npos; });
+}
+
+void search(View& v, NumberList& list) {
+  if (v.find.empty()) return;
+  for (int n = v.last_match + 1; n <= v.count; ++n) {
+    const std::optional<DocList> d = read_doc(v.file, n);
+    if (!d || !matches(*d, v.find)) continue;
+    v.last_match = n;
+    v.page = (n - 1) / v.box.per_page;
+    v.highlight = n;
+    list.clear();
+    return;
+  }
+}
+
+void ask_find(View& v) {
+  const int top = v.box.top + (v.box.height - 5) / 2;
+  const Rect r = saved_rect(10, top, 70, top + 4);
+  save_window(r);
+  pop_box(10, top, 70, top + 4, "", kBoxColour);
+  write_text(top + 2, 12, kFindPrompt, kPromptColour);
+  text::SCREEN_CONVERT(text::one_line(top + 2, 29, kFindLength));
+  text::INIT_TEXT(v.find.c_str());
+  for (;;) {
+    text::edit(text::text_index(), true);
+    const Key k = get_key();
+    if (k == key::Enter) {
+      v.find = upper(text::edit_buffer());
+      break;
+    }
+    if (k == key::Esc) {
+      v.find.clear();
+      break;
+    }
+  }
+  if (!v.find.empty()) {
+    pop_box(10, top, 70, top + 4, "", kBoxColour);
+    write_text(top + 2, 31, kSearching, kWarnColour);
+  }
+  restore_window(r);
+  v.last_match = 0;
+}
+
+void blank_listed(const View& v, NumberList& list) {
+  for (int n : list.numbers())
+    if (n >= 1 && n <= v.count) write_doc(v.file, DocList(kBlankDocStrings), n);
+  list.clear();
+}
+
+}  // namespace
+
+ViewBox view_box(int width, int rows_per_doc, int heading, int field_row) {
+  ViewBox b;
+  b.width = std::clamp(width, kMinWidth, kMaxWidth);
+  b.left = (80 - b.width) / 2;
+  b.heading = heading;
+  const bool below = field_row <= 12;
+  b.top = below ? field_row + 1 : 0;
+  b.height = below ? 22 - field_row : field_row - 2;
+  b.rows_per_doc = std::clamp(rows_per_doc, 1, std::max(1, b.height - heading - 1));
+  b.per_page = std::max(1, (b.height - heading - 1) / b.rows_per_doc);
+  const int needed = b.per_page * b.rows_per_doc + heading + 3;
+  if (needed < b.height) {
+    if (!below) b.top += b.height - needed;
+    b.height = needed;
+  }
+  b.heading += (b.height - b.per_page * b.rows_per_doc - heading) / 2;
+  return b;
+}
+
+int view_library(std::string_view file, std::string_view code, bool scraps, NumberList& list) {
+  View v;
+  v.file = file;
+  v.code = code;
+  v.scraps = scraps;
+  v.count = count_docs(file);
+  const Layout l = layout_for(scraps, v.code);
+  const FieldContext* c = current_field_context();
+  const int field_row = c != nullptr && c->code == v.code ? c->window.row : 12;
+  v.box = view_box(l.width, l.rows, l.heading, field_row);
+  const ViewBox& b = v.box;
+  const Rect saved = saved_rect(b.left, b.top, b.left + b.width, b.top + b.height);
+  save_window(saved);
+  int answer = 0;
+  if (!read_doc(file, 1)) {
+    pop_box(b.left, b.top, b.left + b.width, b.top + b.height, view_title(scraps, v.code, v.count), kBoxColour);
+    write_text(b.top + b.heading, b.left + 2, kNoDocsInView, kWarnColour);
+    write_text(b.top + b.heading + 3, b.left + 2, kPressToExit, kWarnColour);
+    get_key();
+    restore_window(saved);
+    return 0;
+  }
+  for (bool done = false; !done;) {
+    draw_view(v, list);
+    const Key k = get_key();
+    const int pages = page_count(v);
+    switch (k) {
+      case key::Up: case key::PgUp: case key::F5: case key::CtrlE:
+        if (v.page == 0) {
+          bell();
+        } else {
+          --v.page;
+          if (v.last_match > (v.page + 1) * b.per_page) v.last_match = v.page * b.per_page;
+        }
+        break;
+      case key::Down: case key::PgDn: case key::F9: case key::CtrlX:
+        if (v.page + 1 >= pages) bell();
+        else ++v.page;
+        break;
+      case key::Home:
+        if (v.page == 0) bell();
+        v.page = 0;
+        break;
+      case key::End:
+        if (v.page == pages - 1) bell();
+        v.page = pages - 1;
+        break;
+      case key::Enter:
+        answer = list.choice();
+        done = true;
+        break;
+      case key::Esc:
+        done = true;
+        break;
+      case key::BS:
+        list.backspace();
+        break;
+      case key::Del: case key::ctrl('g'):
+        blank_listed(v, list);
+        break;
+      case 'V': case 'v':
+        if (list.choice() > 0) v.page = std::min(pages - 1, (list.choice() - 1) / b.per_page);
+        list.clear();
+        break;
+      case 'F': case 'f':
+        ask_find(v);
+        search(v, list);
+        break;
+      case 'N': case 'n':
+        search(v, list);
+        break;
+      case 'R': case 'r':
+        if (ask(b, kRenumberQuestion, 25, 51)) {
+          renumber_library(file);
+          v.count = count_docs(file);
+          v.page = 0;
+        }
+        break;
+      case 'A': case 'a':
+        if (ask(b, kAlphabetizeQuestion, 25, 54)) {
+          alphabetize_library(file, c != nullptr && c->record != nullptr ? c->record->length : 80);
+          v.count = count_docs(file);
+          v.page = 0;
+        }
+        break;
+      default:
+        if (k == key::AltP) {
+          print_library_file(file);
+        } else if (k == key::alt_letter('h')) {
+          view_screen_file(text::kHelpFile, kViewHelpPage);
+        } else if (k > 0xFF || !list.add(static_cast<char>(k))) {
+          bell();
+        }
+    }
+  }
+  restore_window(saved);
+  return answer;
+}
+
+namespace {
+// Writes the kept documents to the temporary file and puts it in place.
+int rewrite_from(std::string_view file, const std::vector<DocList>& kept) {
+  const std::string temp = library_temp_name(file);
+  pc::dos_remove(temp);
+  for (const DocList& d : kept)
+    if (write_doc(temp, d, 0) < 0) {
+      pc::dos_remove(temp);
+      return 1;
+    }
+  pc::dos_remove(file);
+  if (kept.empty()) return 0;
+  return pc::dos_rename(temp, file) == 0 ? 0 : 1;
+}
+}  // namespace
+
+int renumber_library(std::string_view file) {
+  const int n = count_docs(file);
+  std::vector<DocList> kept;
+  for (int i = 1; i <= n; ++i)
+    if (std::optional<DocList> d = read_doc(file, i); d && has_text(*d)) kept.push_back(*d);
+  return rewrite_from(file, kept);
+}
+
+int alphabetize_library(std::string_view file, int compare_length) {
+  if (!pc::dos_exists(file)) return 4;
+  const int n = count_docs(file);
+  struct Entry {
+    DocList doc;
+    char key;
+    std::string text;
+  };
+  std::vector<Entry> entries;
+  for (int i = 1; i <= n; ++i) {
+    std::optional<DocList> d = read_doc(file, i);
+    if (!d) return 3;
+    std::string first;
+    for (const std::string& s : *d)
+      if (!s.empty()) {
+        first = s;
+        break;
+      }
+    const char key = first.empty() ? kDocEnd : to_upper(first[0]);
+    std::string text = upper(first.substr(0, static_cast<std::size_t>(std::max(compare_length, 0) + 1)));
+    entries.push_back({std::move(*d), key, std::move(text)});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return static_cast<unsigned char>(a.key) < static_cast<unsigned char>(b.key);
+    return a.text < b.text;
+  });
+  std::vector<DocList> kept;
+  for (Entry& e : entries)
+    if (has_text(e.doc)) kept.push_back(std::move(e.doc));
+  return rewrite_from(file, kept);
+}
+
+}  // namespace addendum
