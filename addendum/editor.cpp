@@ -271,6 +271,14 @@ void zap() {
   st.row = kFirstTextRow + std::min(kTextRows - 1, std::max(0, index_in_section(last)));
 }
 
+void extract_here() {
+  int at = cur(), column = col();
+  if (!st.extract(L().section, at, column)) return;
+  if (at < 0 || index_in_section(at) < 0) at = last_line(L().section);
+  L().cursor = {at, std::min(column, line_length(at))};
+  L().block = {};
+}
+
 void save_all() {
   form::save_now(form::SaveMode::Quick);
   save_addendum();
@@ -417,7 +425,7 @@ bool handle_key(Key k, bool was_empty) {
     case key::AltZ: zap(); return true;
     case key::AltX:
       if (st.extract == nullptr) return false;
-      st.extract(L().section);
+      extract_here();
       return true;
     case key::ctrl('k'): block_command(); return true;
     case key::ctrl('b'): case key::ctrl('n'): return true;

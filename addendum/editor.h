@@ -27,9 +27,10 @@ void close_addendum_window();
 char line_marker(int index);
 int marker_colour(int index);
 
-// Alt-X: extracting a section from another report (true when it changed the
-// section). Without one, Alt-X beeps.
-using SectionExtract = bool (*)(int section);
+// Alt-X: extracting a section from another report into this one at the
+// cursor (line, column); true when the section changed, the cursor then
+// where it says. Without one, Alt-X beeps.
+using SectionExtract = bool (*)(int section, int& line, int& column);
 void set_section_extract(SectionExtract fn);
 
 // Ctrl-K P and the library view print through this (the document printer).

@@ -146,3 +146,47 @@ TEST(EditorRun, F6InsertsListedDocumentsAndTheViewPicksWhenNoneIsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::string keys;
+  std::vector<std::string> expected;
+};
+
+class EditorKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(EditorKeys, LeaveTheSectionAsExpected) {
+  const KeyCase& c = GetParam();
+  e2e::Sandbox sb;
+  std::vector<std::string> args{"edit", "3"};
+  args.insert(args.end(), c.lines.begin(), c.lines.end());
+  const auto r = run(sb, args, c.keys + "<F3>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(section_lines(sb, 3), c.expected);
+}
+
+const std::string kDots(78, '\xF9');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorKeys,
+    ::testing::Values(
+        KeyCase{"EnterAtColumnZeroOfARuler", {"1:above", "16:" + kDots}, "<Down><Home><Enter>",
+                {"1|above", "1|", "16|" + kDots}},
+        KeyCase{"CtrlYOnTheOnlyLine", {"35:marked text"}, "<C-y>", {"0|"}},
+        KeyCase{"AltMClearsAMarkedParagraph", {"2:one", "3:two", "1:three"}, "<C-Home><A-m>",
+                {"0|one", "1|two", "1|three"}},
+        KeyCase{"DeleteAtAParagraphEndJoins", {"1:first", "1:second words"}, "<C-Home><End><Del>",
+                {"1|first second words"}},
+        KeyCase{"EscInBlockModeOnlyHidesTheBlock", {"1:text"}, "<C-k>b<Esc>x", {"1|textx"}},
+        KeyCase{"ZapAnswersNoByDefault", {"1:keep"}, "<A-z><Enter>", {"1|keep"}},
+        KeyCase{"ZapYesEmptiesTheSection", {"1:gone"}, "<A-z>y", {"0|"}},
+        KeyCase{"BlockDeleteOverLines", {"0:keep this", "1:and that"}, "<C-Home><Right><Right><Right><Right><Right><C-k>b<Down><C-k>k<C-k>y",
+                {"0|keep ", "1|at"}},  // the end column is part of the block
+        KeyCase{"TabToADecimalStop", {"16:" + kDots.substr(0, 10) + "D" + kDots.substr(11), "1:"}, "<Down>x<Tab>12.5",
+                {"16|" + kDots.substr(0, 10) + "D" + kDots.substr(11), "1|x       12.5"}}),
+    [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string{i.param.name}; });
+
+}  // namespace
