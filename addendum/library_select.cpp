@@ -10,6 +10,7 @@
 #include "form/editor.h"
 #include "form/fields.h"
 #include "platform/dos.h"
+#include "report/report_file.h"
 #include "rules/context.h"
 #include "rules/dispatch.h"
 #include "rules/field_ops.h"
@@ -200,6 +201,14 @@ int from_marked(Key& k) {
   return text::kSelectNormal;
 }
 
+// The fields whose last recalled document the report header keeps.
+constexpr const char* kSlotFields[] = {"A-1-20", "O-2-1", "O-2-3"};
+
+void remember_choice(std::string_view code, int choice) {
+  for (int slot = 0; slot < 3; ++slot)
+    if (code == kSlotFields[slot]) set_document_number(slot + 1, static_cast<std::uint16_t>(choice));
+}
+
 void show_saved(const char* format, int index) {
   char text[40];
   std::snprintf(text, sizeof text, format, index + 1);
@@ -364,6 +373,7 @@ void documents_for_field(FieldRecord* fields, int index) {
     if (written >= 0) show_saved(kDocSaved, written);
     return;
   }
+  if (!sel.numbers.empty()) remember_choice(code, sel.numbers.front());
   std::vector<std::vector<std::string>> documents;
   for (int n : sel.numbers)
     if (const std::optional<DocList> doc = read_doc(file, n)) documents.push_back(*doc);

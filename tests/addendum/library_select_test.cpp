@@ -9,6 +9,7 @@
 #include "addendum/store.h"
 #include "addendum/text_engine.h"
 #include "form/fields.h"
+#include "report/report_file.h"
 #include "rules/context.h"
 #include "tests/addendum/store_fixture.h"
 
@@ -117,6 +118,25 @@ TEST_F(LibrarySelect, MarkedTextBecomesAScrap) {
   EXPECT_STREQ(f.value, "one two three");
   ASSERT_EQ(count_docs("D:\\DOCS\\SCRAP.C7D"), 1);
   EXPECT_EQ(read_doc("D:\\DOCS\\SCRAP.C7D", 1)->front(), "two");
+}
+
+TEST_F(LibrarySelect, AGroupIsFilledAndTheLenderChoiceIsKept) {
+  const int page = find_page('A', 1);
+  auto& ed = rules::editor();
+  ed.section = 'A';
+  ed.page = 0;
+  ed.fields = page_entry(page).fields;
+  FieldRecord& lender = field(ed.fields, 19);
+  std::strcpy(lender.value, "");
+  const std::string lib = "D:\\DOCS\\A-1-20.C7D";
+  ASSERT_EQ(write_doc(lib, {"First Bank", "1 Main St"}, 0), 0);
+  ASSERT_EQ(edit("A-1-20", &lender, {key::F6, '1', key::Enter}), key::F6);
+  documents_for_field(ed.fields, 19);
+  EXPECT_STREQ(lender.value, "First Bank");
+  EXPECT_STREQ(field(ed.fields, 20).value, "1 Main St");
+  EXPECT_EQ(document_number(1), 1);
+  EXPECT_EQ(pushed_count(), 2);
+  clear_pushed();
 }
 
 TEST(LibraryGroups, LaterDocumentsAreAppendedWithinTheFieldLengths) {
