@@ -577,13 +577,14 @@ int takeCode(LzwcStream& s) {
 // three bytes, each string one copy (every code names an entry in use).
 // With `whole`, a string that does not fit what is left of out stays
 // untaken; otherwise it starts and its rest waits as the emission.
-std::size_t decodeFull(LzwcStream& s, unsigned char* out, std::size_t i, std::size_t n, bool whole) {
+template <bool whole>
+std::size_t decodeFull(LzwcStream& s, unsigned char* out, std::size_t i, std::size_t n) {
   ReadBuffers& b = *s.buffers;
   const Entry* t = s.table->entry.data();
   const Spelled& sp = *s.spelled;
   auto length = [t](int a) { return static_cast<std::size_t>(t[a].length); };
   // true when all of string a went to out
-  auto emit = [&](int a) {
+  auto emit = [&](int a) __attribute__((always_inline)) {
     const std::size_t len = length(a);
     const std::uint32_t at = sp.at[a];
     if (at != kUnspelled) {
@@ -656,7 +657,7 @@ std::size_t decode(LzwcStream& s, unsigned char* out, std::size_t n) {
     }
     if (s.emitLeft > 0 || i == n || (s.end && !s.buffered)) return i;
     if (s.spelled) {
-      i = decodeFull(s, out, i, n, false);
+      i = decodeFull<false>(s, out, i, n);
       if (s.emitLeft > 0 || i == n) continue;
     }
     if (takeCode(s) < 0) return i;
@@ -891,7 +892,7 @@ const unsigned char* lzwPeekOp(void* f, std::size_t* n) {
   if (!canRead(s)) return nullptr;
   if (s->emitLeft == 0 && s->spelled) {
     unsigned char* ahead = s->buffers->ahead.data();
-    const std::size_t got = decodeFull(*s, ahead, 0, kAhead, true);
+    const std::size_t got = decodeFull<true>(*s, ahead, 0, kAhead);
     if (got > 0) {
       s->emitAt = ahead;
       s->emitLeft = got;

@@ -50,6 +50,11 @@ int hexValue(int c) {
   return -1;
 }
 
+int hexCount(int hi, int lo) {
+  const int h = hexValue(hi), l = hexValue(lo);
+  return h < 0 || l < 0 ? -1 : h * 16 + l;
+}
+
 struct Mode {
   char first = 0;
   bool ascii = false;
@@ -341,7 +346,8 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
 }
 
 // getByte over a span: the bytes that stand for themselves are copied from
-// what the layer below has ready; an escape, and the end, take the byte path.
+// what the layer below has ready, and so is an escape that is there whole;
+// an escape across spans, a bad count and the end take the byte path.
 std::size_t readSpan(RleStream& s, unsigned char* out, std::size_t n) {
   std::size_t i = 0;
   while (i < n) {
@@ -362,8 +368,21 @@ std::size_t readSpan(RleStream& s, unsigned char* out, std::size_t n) {
         const std::size_t plain = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - ready) : want;
         std::memcpy(out + i, ready, plain);
         i += plain;
-        s.ops.consume(s.lower, plain);
-        if (!esc) continue;
+        std::size_t used = plain;
+        if (esc) {
+          // an escape whose count and byte are ready too is taken here
+          const unsigned char* e = ready + plain;
+          const std::size_t size = s.hexCounts ? 4 : 3;
+          const int count = have - plain < size ? -1 : s.hexCounts ? hexCount(e[1], e[2]) : e[1];
+          if (count >= 0) {
+            used += size;
+            s.runByte = e[size - 1];
+            s.count = count > 0 ? count - 1 : 0;
+            out[i++] = e[size - 1];
+          }
+        }
+        s.ops.consume(s.lower, used);
+        if (!esc || used > plain) continue;
       }
     }
     const int c = getByte(s);
