@@ -38,8 +38,16 @@ struct SelectionState {
   std::vector<int> numbers;
   int number = 0;       // document to replace, 0 append
   int cursor_index = 0; // where the entry stood when F6 went back
+  std::vector<std::string> claimed;  // libraries this station holds, for the whole run
 };
 SelectionState sel;
+
+// A new selection: everything but the claimed libraries starts afresh.
+void fresh_selection() {
+  std::vector<std::string> claimed = std::move(sel.claimed);
+  sel = {};
+  sel.claimed = std::move(claimed);
+}
 
 bool is_digit_key(Key k) { return k >= '0' && k <= '9'; }
 
@@ -100,7 +108,7 @@ int add_to_list(Key k) {
 
 int from_idle(Key& k) {
   if (k == key::F6 || k == kShiftF6) {
-    sel = {};
+    fresh_selection();
     sel.scraps = k == kShiftF6;
     sel.holder = library_status(sel.scraps);
     sel.state = SelectState::Chosen;
@@ -109,7 +117,7 @@ int from_idle(Key& k) {
     return text::kSelectNormal;
   }
   if (k == kAltF6) {
-    sel = {};
+    fresh_selection();
     sel.scraps = true;
     sel.holder = library_status(true);
     clear_marks();
@@ -321,6 +329,7 @@ bool library_status(bool scraps) {
   } else if (hide_file(file) == 1) {
     status = scraps ? kScrapsAvailable : kDocumentsAvailable;
     (scraps ? form::editor_state().unhide_scrap : form::editor_state().unhide_doc) = true;
+    if (std::find(sel.claimed.begin(), sel.claimed.end(), file) == sel.claimed.end()) sel.claimed.push_back(file);
   } else {
     holder = false;
     status = scraps ? kScrapsInUse : kDocumentsInUse;
@@ -332,6 +341,11 @@ bool library_status(bool scraps) {
 void clear_status() {
   set_position(kStatusRow, kStatusCol);
   write_repeat(kStatusWidth, ' ', kClearColour);
+}
+
+void release_libraries() {
+  for (const std::string& file : sel.claimed) unhide_file(file);
+  sel.claimed.clear();
 }
 
 DocumentRequest pending_request() { return sel.request; }

@@ -39,6 +39,8 @@ void library_text_hooks(text::TextHooks& hooks);
 // Claims the library for this station and shows its status; the holder flag.
 bool library_status(bool scraps);
 void clear_status();
+// Gives back every library this station claimed (at program end).
+void release_libraries();
 
 // What the page editor's F6 carries out after the entry handed F6 back.
 enum class DocumentRequest { None, Recall, Store };
