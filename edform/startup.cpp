@@ -7,6 +7,7 @@
 #include "edform/handover.h"
 #include "edform/main_loop.h"
 #include "edform/report_io.h"
+#include "exchange/exchange.h"
 #include "form/editor.h"
 #include "form/editor_text.h"
 #include "form/fields.h"
@@ -69,6 +70,8 @@ void wire_modules(std::string_view report) {
   form::install_text_engine();
   rules::install_page_rules();
   rules::install_grid_rules();
+  exchange::install_extract();
+  exchange::install_draw_menu();
 }
 
 }  // namespace
@@ -89,7 +92,7 @@ int run(int argc, char** argv) {
   wire_modules(report);
   set_emergency_save(emergency_save);
   reset_arena();
-  // Sketch dimensions after DRAW or VRTX are offered by the sketch import.
+  exchange::offer_sketch_import(second);  // back from a sketch program: DRAW or VRTX
   main_loop(opened, create);
 }
 
