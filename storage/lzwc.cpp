@@ -105,8 +105,7 @@ struct CodeIndex {
   std::array<std::uint32_t, kIndexSize + 256> place;  // name of (p, c) << 16 | kTagged | c; 0: empty
   std::array<std::uint16_t, kLzwcTableSize> name;
   std::array<std::uint16_t, kIndexSize> code;  // back from a name
-  std::array<std::uint16_t, 256> single;       // name of each one-byte string
-  std::array<std::uint32_t, 256> singleTag;    // name of each one-byte string << 16 | kTagged | c
+  std::array<std::uint32_t, 256> single;       // name of the one-byte string c << 16 | kTagged | c
 };
 
 // Bytes of input the encoder takes in one stretch: its codes fit a stack buffer.
@@ -128,12 +127,12 @@ struct Spelled {
 // Read-side buffers: file bytes read ahead in blocks, a string that did not
 // fit the reader's buffer, and strings decoded ahead for the layer above.
 constexpr std::size_t kInputBlock = 4096;
-constexpr std::size_t kAhead = 4096;
+constexpr std::size_t kAhead = kLzwcTableSize;
 struct ReadBuffers {
   std::array<unsigned char, kInputBlock> input;
   std::size_t pos = 0, end = 0;
   std::array<unsigned char, kLzwcTableSize> scratch;
-  std::array<unsigned char, kAhead + kLzwcTableSize + kCopy> ahead;
+  std::array<unsigned char, kAhead> ahead;  // holds the longest string
 };
 
 }  // namespace
@@ -296,10 +295,8 @@ bool buildIndex(LzwcStream& s) {
     const unsigned c = static_cast<unsigned>(e.suffix);
     x->place[x->name[e.prefix] + c] = (static_cast<std::uint32_t>(x->name[slot]) << 16) | kTagged | c;
   }
-  for (int c = 0; c < 256; ++c) {
-    x->single[c] = x->name[singleCode(s, c)];
-    x->singleTag[c] = (static_cast<std::uint32_t>(x->single[c]) << 16) | kTagged | static_cast<unsigned>(c);
-  }
+  for (int c = 0; c < 256; ++c)
+    x->single[c] = (static_cast<std::uint32_t>(x->name[singleCode(s, c)]) << 16) | kTagged | static_cast<unsigned>(c);
   s.index = std::move(x);
   return true;
 }
@@ -313,7 +310,7 @@ inline std::size_t step(const CodeIndex& x, std::size_t r, std::size_t c, unsign
   const std::uint32_t* row = x.place.data() + c;
   asm("" : "+r"(row));  // keeps r out of the sum: the load adds it, a step less on the way to the next byte
   const std::uint32_t w = row[r];
-  const std::uint32_t alone = x.singleTag[c];
+  const std::uint32_t alone = x.single[c];
   const bool differ = static_cast<std::uint16_t>(w ^ alone) != 0;
   ends = differ;
   return (__builtin_expect_with_probability(differ, 1, 0.5) ? alone : w) >> 16;
