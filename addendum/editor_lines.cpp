@@ -338,6 +338,7 @@ void delete_cursor_line() {
 void join_after_delete(bool was_empty) {
   EditorLines& s = lines_state;
   const int cur = s.cursor.line;
+  if (is_ruler(cur)) return;  // a ruler keeps its 78 columns and joins nothing
   const int len = line_length(cur);
   const int nx = next_of(cur);
   if ((was_empty || (s.cursor.column == len && s.cursor.column > 0)) && nx != kNone && !is_ruler(nx))
