@@ -49,4 +49,20 @@ TEST(NeighborhoodFlow, EmptyInvoiceLinesArePassedOver) {
   EXPECT_EQ(code_shown(r.screens[1]), "P-1-17");
 }
 
+TEST(NeighborhoodFlow, APoorRatingIsHighlightedAndNotedOnTheNextPage) {
+  Form f;
+  const FieldRecord& jobs = rec("B-2-5");
+  // 4 ticks the Poor column of the second rating row.
+  auto r = f.run("<F10>B<PgDn>N<Down>4<dump><PgDn>N<dump><PgUp>N<dump>");
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_EQ(code_shown(r.screens[0]), "B-2-9");
+  EXPECT_EQ(r.screens[0].attr(jobs.label_row, jobs.label_col), kWarningAttr);
+  EXPECT_EQ(cells(r.screens[1], 20, 43, 37), "Note Neighborhood Analysis Exceptions");
+  EXPECT_EQ(r.screens[1].attr(20, 43), kWarningAttr);
+  // Shown again: highlighted by the page rule; the other rows are not.
+  EXPECT_EQ(r.screens[2].attr(jobs.label_row, jobs.label_col), kWarningAttr);
+  const FieldRecord& recreation = rec("B-2-9");
+  EXPECT_NE(r.screens[2].attr(recreation.label_row, recreation.label_col), kWarningAttr);
+}
+
 }  // namespace
