@@ -42,6 +42,8 @@ bool percents_mode() { return marked(cost(kPercentsMark)); }
 
 int current_number() { return editor().field + 1; }
 bool current_changed() { return editor().fields && field_changed(editor().fields[editor().field]); }
+// Each calculation runs when the field left changed, or when asked to recalculate.
+bool wanted(Key key) { return key == kRecalc || current_changed(); }
 bool forward(int proposed, Key key) {
   return proposed > editor().field && key != key::Tab && key != key::ShiftTab;
 }
@@ -151,13 +153,15 @@ int cost_not_applicable(int proposed, Key key) {
     FieldRecord& reproduction = cost(kReproduction);
     std::string typed = trimmed_text(value_of(per_foot));
     bool is_na = value_of(reproduction) == kNotApplicable;
-    if (typed == "N" || typed == "n" || (is_na && field_number(per_foot) == 0)) {
+    // Only a typed 0 keeps the cost not applicable: passing the empty field
+    // must not skip the depreciation lines when the zero text reads N/A.
+    if (typed == "N" || typed == "n" || (is_na && !typed.empty() && field_number(per_foot) == 0)) {
       put_text(per_foot, "");
       redraw_field(per_foot);
       put_text(reproduction, kNotApplicable);
       redraw_field(reproduction);
       result = kLand - 1;
-    } else if (is_na) {
+    } else if (is_na && field_number(per_foot) != 0) {
       put_text(reproduction, "");
     }
   }
@@ -166,14 +170,14 @@ int cost_not_applicable(int proposed, Key key) {
 }
 
 int reproduction_cost(int proposed, Key key) {
-  if (key != kRecalc && !current_changed()) return proposed;
+  if (!wanted(key)) return proposed;
   if (value_of(cost(kReproduction)) == kNotApplicable) return proposed;
   put_cost(kReproduction, cost_number(kSquareFeet) * cost_number(kCostPerFoot));
   return proposed;
 }
 
 int depreciation_refresh(int proposed, Key key) {
-  if (key != kRecalc && !current_changed()) return proposed;
+  if (!wanted(key)) return proposed;
   recalc_depreciation();
   return proposed;
 }
@@ -191,28 +195,31 @@ int enter_mode_check(int proposed, Key) {
 }
 
 int percents_to_amounts(int proposed, Key key) {
-  if (key != kRecalc && !current_changed()) return proposed;
+  if (!wanted(key)) return proposed;
   percents_to_amounts_from(current_number() - kFirstPercent);
   return proposed;
 }
 
 int amounts_to_percents(int proposed, Key key) {
-  if (key != kRecalc && !current_changed()) return proposed;
+  if (!wanted(key)) return proposed;
   amounts_to_percents_from(current_number() - kFirstAmount);
   return proposed;
 }
 
-int total_depreciation(int proposed, Key) {
+int total_depreciation(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   store_total_depreciation();
   return proposed;
 }
 
-int depreciated_value(int proposed, Key) {
+int depreciated_value(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   store_depreciated_value();
   return proposed;
 }
 
-int total_indicated_value(int proposed, Key) {
+int total_indicated_value(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   store_indicated_value();
   return proposed;
 }
@@ -263,7 +270,7 @@ int age_life_depreciation(int proposed, Key key) {
 // ---- unit square feet -----------------------------------------------------------------
 
 int unit_square_feet(int proposed, Key key) {
-  if (key != kRecalc && !current_changed()) return proposed;
+  if (!wanted(key)) return proposed;
   double feet = field_number(field_of('E', 1, 5));
   put_calculated(cost(kSquareFeet), feet, 'H');
   recalc_cost_approach();
@@ -278,17 +285,20 @@ int unit_square_feet(int proposed, Key key) {
 
 // ---- income, budget, invoice ----------------------------------------------------------------
 
-int income_value(int proposed, Key) {
+int income_value(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   put_calculated(field_of('M', 1, 5), field_number(field_of('M', 1, 3)) * field_number(field_of('M', 1, 4)), 'M');
   return proposed;
 }
 
-int annual_charge(int proposed, Key) {
+int annual_charge(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   put_calculated(field_of('G', 1, 2), field_number(field_of('G', 1, 1)) * 12, 'G');
   return proposed;
 }
 
-int charge_per_foot(int proposed, Key) {
+int charge_per_foot(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   double feet = field_number(field_of('E', 1, 5));
   put_calculated(field_of('G', 1, 3), feet == 0 ? 0 : field_number(field_of('G', 1, 2)) / feet, 'G');
   return proposed;
@@ -299,20 +309,23 @@ double invoice(int number) { return field_number(field_of('P', 1, number)); }
 void put_invoice(int number, double v) { put_calculated(field_of('P', 1, number), v, 'P'); }
 }  // namespace
 
-int invoice_tax(int proposed, Key) {
+int invoice_tax(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   put_invoice(19, invoice(18) / 100 * invoice(17));
   return proposed;
 }
 
-int invoice_balance(int proposed, Key) {
+int invoice_balance(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   put_invoice(21, invoice(17) + invoice(19) - invoice(20));
   return proposed;
 }
 
 int invoice_total(int proposed, Key key) {
+  if (!wanted(key)) return proposed;
   put_invoice(17, invoice(8) + invoice(10) + invoice(12) + invoice(14) + invoice(16));
-  invoice_tax(proposed, key);
-  return invoice_balance(proposed, key);
+  invoice_tax(proposed, kRecalc);
+  return invoice_balance(proposed, kRecalc);
 }
 
 }  // namespace rules

@@ -102,6 +102,23 @@ TEST_F(Cost, NotApplicableAndBack) {
   EXPECT_EQ(num("H-1-3"), 80000);
 }
 
+TEST_F(Cost, AnEmptyCostFieldDoesNotJumpWhenZeroReadsNotApplicable) {
+  put("H-1-3", "       N/A");  // how a cost of 0 shows under the zero text N/A
+  EXPECT_EQ(leave("H-1-2", "", key::Down, 2), 2);
+  EXPECT_EQ(get("H-1-3"), "       N/A");
+}
+
+TEST_F(Cost, PassingAFieldUnchangedCalculatesNothing) {
+  put("H-1-13", "5");
+  at("H-1-14");
+  rules::run_leave_rules(14, key::Down);
+  EXPECT_EQ(get("H-1-18"), "");
+  put("P-1-8", "100");
+  at("P-1-8");
+  rules::run_leave_rules(8, key::Down);
+  EXPECT_EQ(get("P-1-17"), "");
+}
+
 TEST_F(Cost, NotApplicableOnlyMovingForward) {
   EXPECT_EQ(leave("H-1-2", "N", key::ShiftTab, 0), 0);
   EXPECT_NE(get("H-1-3"), "       N/A");
@@ -172,8 +189,11 @@ TEST_F(Cost, IncomeBudgetAndInvoice) {
   EXPECT_EQ(num("G-1-2"), 3000);
   EXPECT_EQ(num("G-1-3"), 3);
   put("E-1-5", "");
-  leave("G-1-1", "250");
-  EXPECT_EQ(num("G-1-3"), 0);
+  leave("G-1-1", "260");
+  EXPECT_EQ(num("G-1-2"), 3120);
+  EXPECT_EQ(num("G-1-3"), 0);  // no square feet: no division
+  leave("G-1-1", "260");        // unchanged: nothing recalculated
+  EXPECT_EQ(num("G-1-2"), 3120);
   put("P-1-8", "100");
   put("P-1-18", "5");
   put("P-1-20", "50");
