@@ -18,20 +18,8 @@ namespace {
 constexpr std::string_view kFormName = "Condominium Appraisal Report-FNMA 1073";
 constexpr std::string_view kBuildStamp = "060392";
 
-std::string entry_text(int off, std::size_t room) {
-  const char* p = sess::text(off);
-  return std::string(p, strnlen(p, room));
-}
-
-// Drive and directory of a program entry ("0:" parts resolved as locations are).
-std::string entry_location(int entry) {
-  std::string drive = entry_text(entry, 3), dir = entry_text(entry + sess::kEntryDir, 64);
-  if (drive == "0:") drive = entry_text(sess::MASPATH, 3);
-  if (dir == "0:") dir = entry_text(sess::MASPATH + 3, 64);
-  return drive + dir;
-}
-
-std::string entry_program(int entry) { return entry_location(entry) + entry_text(entry + sess::kEntryFile, 34); }
+using sess::entry_location;
+using sess::entry_program;
 
 std::string base_name(std::string_view report) {
   auto dot = report.find('.');

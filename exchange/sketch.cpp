@@ -73,18 +73,7 @@ std::int16_t get16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
 }
 
-std::string entry_text(int off, std::size_t room) {
-  const char* p = sess::text(off);
-  return std::string(p, strnlen(p, room));
-}
-
-// Drive and directory of a program entry; "0:" parts come from MASPATH.
-std::string entry_location(int entry) {
-  std::string drive = entry_text(entry, 3), dir = entry_text(entry + sess::kEntryDir, 64);
-  if (drive == "0:") drive = entry_text(sess::MASPATH, 3);
-  if (dir == "0:") dir = entry_text(sess::MASPATH + 3, 64);
-  return drive + dir;
-}
+using sess::entry_location;
 
 std::string base_name(std::string_view report) { return std::string(report.substr(0, report.find('.'))); }
 
@@ -98,7 +87,7 @@ std::string file_with_last(std::string_view base, char last) {
 bool is_defaults(std::string_view report) { return sess::report_location(report) == sess::DEFPATH; }
 
 std::string return_command(std::string_view report, std::string_view word) {
-  return entry_location(sess::kFormEntry) + entry_text(sess::kFormEntry + sess::kEntryFile, 34) + " " +
+  return sess::entry_program(sess::kFormEntry) + " " +
          std::string(report) + " " + std::string(word);
 }
 

@@ -30,15 +30,7 @@ struct SelectorState {
   int first = 0;
 } state;
 
-std::string form_program() {
-  auto field = [](int off, std::size_t room) {
-    return std::string(sess::text(off), strnlen(sess::text(off), room));
-  };
-  std::string drive = field(sess::kFormEntry, 3), dir = field(sess::kFormEntry + sess::kEntryDir, 64);
-  if (drive == "0:") drive = field(sess::MASPATH, 3);
-  if (dir == "0:") dir = field(sess::MASPATH + 3, 64);
-  return drive + dir + field(sess::kFormEntry + sess::kEntryFile, 34);
-}
+std::string form_program() { return sess::entry_program(sess::kFormEntry); }
 
 std::string date_text(std::int64_t t) {
   // Civil date from days since 1970 (no host time functions above the platform).

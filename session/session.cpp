@@ -106,6 +106,22 @@ std::uint8_t attribute(int colour) { return byte(kColours + (colour & 15)); }
 
 bool attached() { return state().attached; }
 
+std::string field_text(int off, std::size_t room) {
+  const char* p = text(off);
+  std::size_t n = 0;
+  while (n < room && p[n]) ++n;
+  return std::string(p, n);
+}
+
+std::string entry_location(int entry) {
+  std::string drive = field_text(entry, 3), dir = field_text(entry + kEntryDir, 64);
+  if (drive == "0:") drive = field_text(MASPATH, 3);
+  if (dir == "0:") dir = field_text(MASPATH + 3, 64);
+  return drive + dir;
+}
+
+std::string entry_program(int entry) { return entry_location(entry) + field_text(entry + kEntryFile, 34); }
+
 int report_location(std::string_view report_name) {
   constexpr std::string_view kDefaults = "DEFAULTS";
   if (report_name.size() < kDefaults.size()) return DATPATH;

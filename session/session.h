@@ -1,6 +1,7 @@
 // The launcher's session block: layout, handshake, command slots, exit routine.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace sess {
@@ -46,6 +47,13 @@ int report_location(std::string_view report_name);
 void attach_session(std::uint8_t module_id);
 // The release version: from the form's map file, else "1.63.??".
 std::string_view release_version();
+
+// A string field of the block of at most `room` bytes (NUL or not).
+std::string field_text(int off, std::size_t room);
+// Drive and directory of a program entry, "0:" parts taken from MASPATH.
+std::string entry_location(int entry);
+// The entry's location and program file name ("C:\APPRAISE\EDFORM.EXE").
+std::string entry_program(int entry);
 
 // Both return false and write nothing when the text is over kMaxCommand
 // characters (a cut command would run the wrong thing) or when the PSP names
