@@ -45,6 +45,7 @@ bool block_mode() { return L().block.state != kBlockHidden; }
 
 void draw_top_border() {
   write_char_at(kEditTop, 0, static_cast<char>(218), kBorderColour);
+  set_position(kEditTop, 1);
   write_repeat(78, static_cast<char>(196), kBorderColour);
   write_char_at(kEditTop, 79, static_cast<char>(191), kBorderColour);
   write_text(kEditTop, kTitleCol, kAddendumTitle, kBorderColour);
@@ -55,6 +56,7 @@ void draw_top_border() {
 
 void draw_bottom_border() {
   write_char_at(kEditBottom, 0, static_cast<char>(192), kBorderColour);
+  set_position(kEditBottom, 1);
   write_repeat(78, static_cast<char>(196), kBorderColour);
   write_char_at(kEditBottom, 79, static_cast<char>(217), kBorderColour);
   write_text(kEditBottom, kReturnCol, kReturnToForm, kBorderColour);

@@ -190,3 +190,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string{i.param.name}; });
 
 }  // namespace
+
+namespace {
+
+TEST(EditorRun, TheWindowIsFramedWhole) {
+  e2e::Sandbox sb;
+  const auto r = run(sb, {"edit", "3"}, "<dump><F3>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const e2e::Snapshot& s = r.screens[0];
+  EXPECT_EQ(s.rows[12].substr(0, 9), "┌──");  // three-byte box characters
+  EXPECT_EQ(s.rows[24].substr(0, 3), "└");
+  EXPECT_EQ(cells(s, 24).substr(0, 32), "# INSERT  ################ <F3>,");  // the entry's status, then the border
+  EXPECT_NE(s.rows[12].find("┐"), std::string::npos);
+  EXPECT_NE(s.rows[24].find("┘"), std::string::npos);
+  EXPECT_EQ(cut(s, 12, 54, 20), "Remaining Lines: 399");
+}
+
+}  // namespace
