@@ -354,7 +354,7 @@ bool carry_text(FieldRecord& dest, std::string_view new_text, std::string_view c
 
 bool ask_replace(std::string_view new_text, std::string_view dest_text, int length, std::string_view code,
                  std::string_view title, std::string_view label) {
-  const auto tidy = [length](std::string_view t) {
+  const auto tidy = [](std::string_view t) {
     std::string out;
     for (std::size_t i = 0; i < t.size();) {
       std::size_t run = 0;
@@ -370,12 +370,12 @@ bool ask_replace(std::string_view new_text, std::string_view dest_text, int leng
       }
       out += t[i++];
     }
-    out.resize(std::min<std::size_t>(out.size(), static_cast<std::size_t>(std::clamp(length, 0, 75))));
     return out;
   };
   const std::string head = tidy(title), name = tidy(label);
-  const std::string shown_new(new_text.substr(0, std::min<std::size_t>(new_text.size(), 75)));
-  const std::string shown_old(dest_text.substr(0, std::min<std::size_t>(dest_text.size(), 75)));
+  const auto cut = static_cast<std::size_t>(std::clamp(length, 0, 75));
+  const std::string shown_new(new_text.substr(0, std::min(new_text.size(), cut)));
+  const std::string shown_old(dest_text.substr(0, std::min(dest_text.size(), cut)));
   std::size_t width = std::max({kContains.size(), kReplaceWith.size(), shown_new.size(), shown_old.size(),
                                 head.size(), name.size()});
   const int left = (76 - static_cast<int>(width)) / 2;

@@ -34,6 +34,9 @@ TEST(CarryForward, AnEditedDestinationIsKeptWhenTheAnswerIsNo) {
   EXPECT_TRUE(ask.contains("Do you wish to replace with:"));
   EXPECT_TRUE(ask.contains("I-1-2"));
   EXPECT_TRUE(ask.contains("(Y/N)? _"));
+  // Title and label without their runs of asterisks.
+  EXPECT_EQ(trimmed(cells(ask, 12, 20, 40)), "Market Data Analysis (FNMA 1073)");
+  EXPECT_EQ(trimmed(cells(ask, 13, 20, 40)), "Project Name");
   EXPECT_TRUE(r.screens[1].contains("Typed"));
   EXPECT_FALSE(r.screens[1].contains("ElmOak"));
 }
