@@ -3,45 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rules/carry.h"
 #include "rules/context.h"
 #include "rules/dispatch.h"
 #include "rules/field_ops.h"
-#include "session/session.h"
 #include "toolkit/numbers.h"
 
 namespace rules {
-
-namespace {
-struct LinkState {
-  CarryText carry = nullptr;
-};
-LinkState links;
-
-bool same_over(std::string_view a, std::string_view b, std::size_t n) {
-  a = a.substr(0, std::min(a.size(), n));
-  b = b.substr(0, std::min(b.size(), n));
-  std::string x = trimmed_text(a), y = trimmed_text(b);
-  if (x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i)
-    if (to_upper(x[i]) != to_upper(y[i])) return false;
-  return true;
-}
-
-bool builtin_carry(FieldRecord& dest, std::string_view text, std::string_view comparison, std::string_view code,
-                   std::string_view, std::string_view) {
-  std::string now = value_of(dest);
-  std::size_t n = static_cast<std::size_t>(std::max<int>(dest.length, 0));
-  if (same_over(now, text, n)) return false;
-  bool changed_by_hand = !trimmed_text(now).empty() && !same_over(now, comparison, n);
-  if (changed_by_hand && sess::byte(sess::kCarryForward) != 2) return false;
-  std::string t(text);
-  if (sess::byte(sess::kUpperCase))
-    for (char& c : t) c = to_upper(c);
-  put_text(dest, t);
-  if (code.size() >= 3 && on_page(code[0], code[2] - '1')) redraw_field(dest);
-  return true;
-}
-}  // namespace
 
 FieldRecord& field_at(std::string_view code) { return *find_field(code).record; }
 
@@ -76,12 +44,10 @@ bool is_mark(const FieldRecord& f) { return f.value && (f.value[0] == 'X' || f.v
 
 bool on_page(char section, int page) { return editor().section == section && editor().page == page; }
 
-void set_carry_text(CarryText carry) { links.carry = carry; }
-
 bool offer_text(FieldRecord& dest, std::string_view text, std::string_view comparison, std::string_view code,
                 std::string_view title) {
   std::string_view label = dest.label ? dest.label : "";
-  return (links.carry ? links.carry : builtin_carry)(dest, text, comparison, code, title, label);
+  return carry_text(dest, text, comparison, code, title, label);
 }
 
 void run_rules_of(std::string_view code, std::string_view old_text, Key key) {

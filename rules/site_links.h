@@ -27,14 +27,9 @@ std::string number_text(const FieldRecord& f, double value, int decimals);
 // Whether the field's page (section letter and page from 0) is the one being worked on.
 bool on_page(char section, int page);
 
-// The carry-forward offer: stores `text` in `dest` unless the appraiser changed
-// it since the last carry (it differs from `comparison`) and the carry option
-// says not to replace. True when stored.
-using CarryText = bool (*)(FieldRecord& dest, std::string_view text, std::string_view comparison,
-                           std::string_view code, std::string_view title, std::string_view label);
-// nullptr: the built-in offer, which never asks and so keeps a changed
-// destination unless the option says always replace.
-void set_carry_text(CarryText carry);
+// The carry-forward offer (the carry rules' own): stores `text` in `dest`
+// unless the appraiser changed it since the last carry and the carry option
+// keeps it. True when stored.
 bool offer_text(FieldRecord& dest, std::string_view text, std::string_view comparison, std::string_view code,
                 std::string_view title);
 

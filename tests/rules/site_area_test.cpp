@@ -156,6 +156,18 @@ TEST_F(SiteArea, AChangedAreaIsKeptUnlessTheOptionSaysReplace) {
   EXPECT_EQ(get("C-1-2"), "16000");
 }
 
+TEST_F(SiteArea, AChangedAreaIsReplacedOnlyOnYesWhenTheOptionAsks) {
+  sess::session()[sess::kCarryForward] = 1;
+  put("C-1-2", "999");
+  keys("n");
+  leave("C-1-1", "100x150");
+  EXPECT_EQ(get("C-1-2"), "999");
+  keys("y");
+  leave("C-1-1", "100x160");
+  EXPECT_EQ(get("C-1-2"), "16000");
+  EXPECT_EQ(pushed_count(), 0);
+}
+
 TEST_F(SiteArea, TheDimensionsCarryWhenTheOptionIsOn) {
   put("W-1-8", "Y");
   leave("C-1-1", "  100x150");

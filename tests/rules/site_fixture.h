@@ -16,7 +16,6 @@ class CalcTest : public GridTest {
  protected:
   void SetUp() override {
     GridTest::SetUp();
-    rules::set_carry_text(nullptr);
     sess::session()[sess::kCarryForward] = 2;
     sess::session()[sess::kEconomicLife] = 60;
   }
