@@ -58,6 +58,15 @@ bool ask(const ViewBox& v, std::string_view question, int col, int cursor_col) {
   return yes;
 }
 
+inline constexpr std::string_view kAddressGroup = "A-1-10";
+struct Heading {
+  int offset;
+  const char* title;
+  const char* rule;
+};
+constexpr Heading kAddressHeadings[] = {
+    {6, "City", "----"}, {27, "County", "------"}, {45, "State", "-----"}, {53, "Zip", "---"}};
+
 struct Layout {
   int width, rows, heading;
 };
@@ -66,7 +75,7 @@ Layout layout_for(bool scraps, const std::string& code) {
   if (scraps) return {62, 3, 2};
   const FieldContext* c = current_field_context();
   const int size = group_size(code);
-  if (code == "A-1-10") return {68, 1, 4};
+  if (code == kAddressGroup) return {68, 1, 4};
   if (size > 1) return {kMaxWidth, size, 2};
   const int length = c != nullptr && c->code == code && c->record != nullptr ? c->record->length : 60;
   if (length <= 65) return {std::max(kMinWidth, length + 9), 1, 2};
@@ -114,6 +123,13 @@ std::vector<std::string> doc_rows(const DocList& d, int width, int rows) {
 void draw_view(View& v, const NumberList& list) {
   const ViewBox& b = v.box;
   pop_box(b.left, b.top, b.left + b.width, b.top + b.height, view_title(v.scraps, v.code, v.count), kBoxColour);
+  const bool address = !v.scraps && v.code == kAddressGroup;
+  if (address) {
+    for (const Heading& h : kAddressHeadings) {
+      write_text(b.top + 2, b.left + h.offset, h.title, kNumberColour);
+      write_text(b.top + 3, b.left + h.offset, h.rule, kNumberColour);
+    }
+  }
   const int text_width = b.width - 7;
   const int rows = v.scraps ? b.rows_per_doc - 1 : b.rows_per_doc;
   for (int k = 0; k < b.per_page; ++k) {
@@ -125,6 +141,13 @@ void draw_view(View& v, const NumberList& list) {
     char label[16];
     std::snprintf(label, sizeof label, "%3d:", number);
     write_text(row, b.left + 1, label, number == v.highlight ? kFoundColour : kNumberColour);
+    if (address) {
+      const auto part = [&](std::size_t k) { return k < d->size() ? (*d)[k].c_str() : ""; };
+      char line[96];
+      std::snprintf(line, sizeof line, "%-20.20s %-17.17s %-7.7s %-14.14s", part(0), part(1), part(2), part(3));
+      write_text(row, b.left + 6, line, kTextColour);
+      continue;
+    }
     const std::vector<std::string> lines = doc_rows(*d, text_width, std::max(rows, 1));
     for (std::size_t i = 0; i < lines.size(); ++i)
       write_text(row + static_cast<int>(i), b.left + 6, lines[i], kTextColour);
@@ -179,6 +202,36 @@ void ask_find(View& v) {
   }
   restore_window(r);
   v.last_match = 0;
+}
+
+constexpr int kProgressTop = 10, kProgressLeft = 19, kProgressBottom = 14, kProgressRight = 59;
+constexpr int kProgressRow = 12, kProgressTextCol = 23;
+
+void show_count(int col, int count) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%4d", std::clamp(count, 0, 9999));
+  write_text(kProgressRow, col, text, kWarnColour);
+}
+void renumber_count(int count) { show_count(51, count); }
+void alphabetize_count(int count) { show_count(53, count); }
+
+// Runs a library upkeep with its progress box; a failure stays on screen
+// until a key is pressed.
+template <class F>
+void with_progress(const char* text, F run) {
+  const Rect r = saved_rect(kProgressLeft, kProgressTop, kProgressRight, kProgressBottom);
+  save_window(r);
+  pop_box(kProgressLeft, kProgressTop, kProgressRight, kProgressBottom, "", kWarnColour);
+  write_text(kProgressRow, kProgressTextCol, text, kWarnColour);
+  const int error = run();
+  if (error != 0) {
+    char message[48];
+    std::snprintf(message, sizeof message, kAlphabetizeError, error);
+    write_text(kProgressRow, kProgressTextCol, message, kWarnColour);
+    bell();
+    get_key();
+  }
+  restore_window(r);
 }
 
 void blank_listed(const View& v, NumberList& list) {
@@ -281,14 +334,18 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
         break;
       case 'R': case 'r':
         if (ask(b, kRenumberQuestion, 25, 51)) {
-          renumber_library(file);
+          with_progress(kRenumbering, [&] {
+            renumber_library(file, renumber_count);
+            return 0;
+          });
           v.count = count_docs(file);
           v.page = 0;
         }
         break;
       case 'A': case 'a':
         if (ask(b, kAlphabetizeQuestion, 25, 54)) {
-          alphabetize_library(file, c != nullptr && c->record != nullptr ? c->record->length : 80);
+          const int length = c != nullptr && c->record != nullptr ? c->record->length : 80;
+          with_progress(kAlphabetizing, [&] { return alphabetize_library(file, length, alphabetize_count); });
           v.count = count_docs(file);
           v.page = 0;
         }
@@ -323,15 +380,17 @@ int rewrite_from(std::string_view file, const std::vector<DocList>& kept) {
 }
 }  // namespace
 
-int renumber_library(std::string_view file) {
+int renumber_library(std::string_view file, Progress progress) {
   const int n = count_docs(file);
   std::vector<DocList> kept;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    if (progress != nullptr) progress(i);
     if (std::optional<DocList> d = read_doc(file, i); d && has_text(*d)) kept.push_back(*d);
+  }
   return rewrite_from(file, kept);
 }
 
-int alphabetize_library(std::string_view file, int compare_length) {
+int alphabetize_library(std::string_view file, int compare_length, Progress progress) {
   if (!pc::dos_exists(file)) return 4;
   const int n = count_docs(file);
   struct Entry {
@@ -341,6 +400,7 @@ int alphabetize_library(std::string_view file, int compare_length) {
   };
   std::vector<Entry> entries;
   for (int i = 1; i <= n; ++i) {
+    if (progress != nullptr) progress(i);
     std::optional<DocList> d = read_doc(file, i);
     if (!d) return 3;
     std::string first;

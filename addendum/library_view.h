@@ -32,10 +32,13 @@ ViewBox view_box(int width, int rows_per_doc, int heading, int field_row);
 // Returns the chosen number or 0; the list typed stays in `list`.
 int view_library(std::string_view file, std::string_view code, bool scraps, NumberList& list);
 
+// Told each document's number as it is copied.
+using Progress = void (*)(int count);
 // Drops blanked documents and closes the numbers up. 0 done, 1 not.
-int renumber_library(std::string_view file);
+int renumber_library(std::string_view file, Progress progress = nullptr);
 // Sorts by first character, then by text (case-blind, `compare_length`
-// characters), dropping blanked documents. 0 done, else the error code.
-int alphabetize_library(std::string_view file, int compare_length);
+// characters), dropping blanked documents. 0 done, else the error code
+// (3 header not readable, 4 file not openable); the library is then as it was.
+int alphabetize_library(std::string_view file, int compare_length, Progress progress = nullptr);
 
 }  // namespace addendum

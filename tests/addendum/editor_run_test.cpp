@@ -207,3 +207,41 @@ TEST(EditorRun, TheWindowIsFramedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<unsigned char> library_bytes(const std::vector<std::vector<std::string>>& docs) {
+  std::vector<unsigned char> bytes{0xFF, 0x01, static_cast<unsigned char>(docs.size()), 0};
+  for (const auto& doc : docs) {
+    for (const std::string& s : doc) {
+      bytes.insert(bytes.end(), s.begin(), s.end());
+      bytes.push_back(0);
+    }
+    bytes.push_back(0x1A);
+  }
+  return bytes;
+}
+
+TEST(EditorRun, TheViewRenumbersAfterItsQuestion) {
+  e2e::Sandbox sb;
+  std::filesystem::create_directories(sb.c() / "APPRAISE");
+  const auto lib = sb.c() / "APPRAISE" / "C-2-8.C7D";
+  {
+    const auto bytes = library_bytes({{"kept one"}, {"", "", "", ""}, {"kept two"}});
+    std::ofstream out(lib, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const auto r = run(sb, {"edit", "3"}, "<F6><Enter><dump>R<dump>y<dump><Esc><F3>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_TRUE(r.screens[0].contains("VIEW DOCUMENTS (C-2-8), 3 Available"));
+  EXPECT_TRUE(r.screens[1].contains("Renumber Documents <Y/N>? N"));
+  EXPECT_TRUE(r.screens[2].contains("VIEW DOCUMENTS (C-2-8), 2 Available"));
+  EXPECT_TRUE(r.screens[2].contains("  2: kept two"));
+  std::ifstream in(lib, std::ios::binary);
+  std::vector<char> head(4);
+  in.read(head.data(), 4);
+  EXPECT_EQ(head[2], 2);
+}
+
+}  // namespace
