@@ -33,6 +33,7 @@ struct EditorState {
   SectionExtract extract = nullptr;
   BlockPrinter printer = print_library_file;
   bool leave = false;
+  bool bottom_message = false;  // a library message stands on the bottom border until the next key
 };
 EditorState st;
 
@@ -401,8 +402,13 @@ void block_command() {
 
 void library_insert(bool scraps) {
   const std::string file = scraps ? scrap_library_name() : document_library_name(st.field_code);
+  const bool exists = pc::dos_exists(file);
   const std::string text = library_text_for_editor(file, st.field_code, scraps);
-  draw_bottom_border();
+  if (exists) {
+    draw_bottom_border();
+  } else {
+    st.bottom_message = true;
+  }
   if (text.empty()) return;
   following([&] {
     bool complete = true;
@@ -549,6 +555,10 @@ void edit_section(int section, int start_line, int start_column) {
       continue;
     }
     const Key k = get_key();
+    if (st.bottom_message) {
+      draw_bottom_border();
+      st.bottom_message = false;
+    }
     if (!block_mode() && is_vertical(k) && !is_ruler(current)) reflow(current, -1);
     if (!handle_key(k, was_empty && is_empty(current))) bell();
   }

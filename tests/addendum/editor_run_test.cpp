@@ -245,3 +245,32 @@ TEST(EditorRun, TheViewRenumbersAfterItsQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorRun, WithoutALibraryF6SaysSoAndInsertsNothing) {
+  e2e::Sandbox sb;
+  const auto r = run(sb, {"edit", "3", "1:text"}, "<F6><dump><S-F6><dump><F3>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_EQ(cut(r.screens[0], 24, 10, 22), "No Documents Available");
+  EXPECT_EQ(cut(r.screens[1], 24, 10, 22), "No Scraps Available   ");
+  EXPECT_EQ(section_lines(sb, 3), (std::vector<std::string>{"1|text"}));
+}
+
+TEST(EditorRun, ScrapsGoInByNumberAtTheCursor) {
+  e2e::Sandbox sb;
+  std::filesystem::create_directories(sb.c() / "APPRAISE");
+  {
+    const auto bytes = library_bytes({{"alpha"}, {"beta"}});
+    std::ofstream out(sb.c() / "APPRAISE" / "SCRAP.C7D", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const auto r = run(sb, {"edit", "3", "1:Words: "}, "<End><S-F6><dump>2,1<dump><Enter><F3>");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(cut(r.screens[0], 24, 1, 21), "   Scraps Available: ");
+  EXPECT_EQ(cut(r.screens[1], 24, 22, 3), "2,1");
+  EXPECT_EQ(section_lines(sb, 3), (std::vector<std::string>{"1|Words: beta alpha"}));
+}
+
+}  // namespace
