@@ -15,6 +15,7 @@
 #include "report/report_file.h"
 #include "rules/dispatch.h"
 #include "rules/grid_install.h"
+#include "rules/options_install.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -70,6 +71,7 @@ void wire_modules(std::string_view report) {
   form::install_text_engine();
   rules::install_page_rules();
   rules::install_grid_rules();
+  rules::install_options_dialog();
   exchange::install_extract();
   exchange::install_draw_menu();
 }

@@ -109,6 +109,15 @@ int ordinal(const std::string& code) {
 }
 
 std::string downs_to(const std::string& code) { return repeat(stops_before(code), "<Down>"); }
+
+std::string ups_to(const std::string& code) {
+  FieldRef r = ref(code);
+  FieldRecord* fields = page_entry(r.page).fields;
+  int n = 0;
+  for (int i = r.index + 1; !fields[i].is_end(); ++i)
+    if (stops_cursor(fields[i])) ++n;
+  return "<F10><Up>" + repeat(n, "<Up>");
+}
 std::string enters_to(const std::string& code) { return repeat(stops_before(code), "<Enter>"); }
 
 std::string downs_to_end(const std::string& page_code) {

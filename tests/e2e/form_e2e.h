@@ -50,6 +50,10 @@ std::string downs_to(const std::string& code);
 // The same with Enter, which leaves a filled text field too (number fields
 // left with Enter are formatted).
 std::string enters_to(const std::string& code);
+// From any field of the code's page: F10, then Up at the end-of-page question
+// (the last stop), then Up to the field. Forward skips of the rules never
+// act on the way back, so this reaches fields a walk with Down may jump.
+std::string ups_to(const std::string& code);
 // Downs from the first stop to the end-of-page question.
 std::string downs_to_end(const std::string& page_code);
 

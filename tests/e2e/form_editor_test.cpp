@@ -172,7 +172,7 @@ TEST_P(ZeroText, TypedZeroTextCountsAsZero) {
   ASSERT_EQ(land.kind(), kNumber);
   ASSERT_EQ(land.zero_text(), 2);
   f.session_text(sess::kZeroTexts + 2 * sess::kZeroTextBytes, "N/A");
-  auto r = f.run("<F10>H<F10>N" + downs_to("H-1-14") + GetParam().typed + "<Enter><dump><F1><A-p>");
+  auto r = f.run("<F10>H" + ups_to("H-1-14") + GetParam().typed + "<Enter><dump><F1><A-p>");
   ASSERT_EQ(r.exit_code, 0);
   const std::string stored = f.value("H-1-14");
   if (GetParam().zero) {

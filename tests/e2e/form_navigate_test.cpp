@@ -70,7 +70,8 @@ TEST(FormNavigate, AfterTheFirstColumnAMenuLetterOpensItsSection) {
 
 TEST(FormNavigate, PInTheMenuOpensTheInvoiceInMenuModeAndItsEndReturns) {
   Form f;
-  auto r = f.run("<F1>P<dump>" + downs_to_end("P-1-1") + "<dump><Enter><dump>");
+  // F10 goes to the end-of-page question whatever the invoice's skips do.
+  auto r = f.run("<F1>P<dump><F10><dump><Enter><dump>");
   ASSERT_GE(r.screens.size(), 3u);
   const auto& invoice = r.screens[0];
   EXPECT_EQ(code_shown(invoice), "P-1-1");
