@@ -7,6 +7,9 @@
 #include "edform/handover.h"
 #include "edform/main_loop.h"
 #include "edform/report_io.h"
+#include "addendum/editor.h"
+#include "addendum/library_select.h"
+#include "addendum/sections_menu.h"
 #include "exchange/exchange.h"
 #include "form/editor.h"
 #include "form/editor_text.h"
@@ -74,6 +77,9 @@ void wire_modules(std::string_view report) {
   rules::install_options_dialog();
   exchange::install_extract();
   exchange::install_draw_menu();
+  addendum::install_addendum_writer();  // Alt-A in the main menu and the section editor
+  addendum::install_library();          // F6 in a field: recall and store documents
+  addendum::set_section_extract(exchange::extract_addendum_section);  // Alt-X in the editor
 }
 
 }  // namespace

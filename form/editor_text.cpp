@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "addendum/store.h"
+#include "addendum/library_select.h"
 #include "addendum/text_engine.h"
 #include "form/calculator.h"
 #include "form/page_draw.h"
@@ -61,6 +62,7 @@ void install_text_engine() {
   text::TextHooks hooks;
   hooks.help_page = field_help_page;
   addendum::fill_text_hooks(hooks);
+  addendum::library_text_hooks(hooks);
   text::set_text_hooks(hooks);
 }
 
