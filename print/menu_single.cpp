@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/video.h"
+#include "print/custom_pak.h"
 #include "print/devel.h"
 #include "print/interp.h"
 #include "print/menus.h"
@@ -249,7 +250,7 @@ Key dopmenu2() {
       if (selected_count(m) == 0)
         info("You must have at least one page selected for BUILD A PAK");
       else
-        bell();  // the custom PAK builder is not part of this program yet
+        build_a_pak();
     } else if (k >= '1' && k <= '9') {
       print_pages(m, k - '0');
     } else if (k == key::alt_digit(0)) {
