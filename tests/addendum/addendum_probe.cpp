@@ -28,12 +28,12 @@ void set_location(int offset, const char* drive, const char* dir) {
   std::memcpy(s + offset + 3, dir, std::strlen(dir));
 }
 
-void add_line(int section, std::string_view spec) {
-  const std::size_t colon = spec.find(':');
-  const int flags = colon == std::string_view::npos ? 0 : std::atoi(std::string{spec.substr(0, colon)}.c_str());
+void add_line(int section, std::string_view entry) {
+  const std::size_t colon = entry.find(':');
+  const int flags = colon == std::string_view::npos ? 0 : std::atoi(std::string{entry.substr(0, colon)}.c_str());
   const int i = addendum::allocate_line();
   if (i < 0) return;
-  addendum::set_line_text(i, colon == std::string_view::npos ? spec : spec.substr(colon + 1));
+  addendum::set_line_text(i, colon == std::string_view::npos ? entry : entry.substr(colon + 1));
   addendum::line(i).flags = static_cast<std::uint8_t>(flags);
   addendum::link_after(section, addendum::last_line(section), i);
 }
