@@ -127,14 +127,6 @@ void write_file(const std::string& path, std::string_view text) {
   closefile(f, path);
 }
 
-void single_page_slot(PakSlot& slot, char of) {
-  slot.exists = true;
-  slot.single_page = true;
-  slot.title = std::string("Single page menu for above item ") + of + ".";
-  slot.path.clear();
-  slot.printer = kSinglePageSlot;
-}
-
 bool has_own_file(const PakSlot& s) { return s.exists && !s.single_page; }
 
 // The new file becomes the target slot; A and C bring their single-page slots.
@@ -148,8 +140,8 @@ void offer_in_main_menu(char target, std::string_view title_line, const std::str
   t.title = std::string{title_line.substr(2)};
   t.path = path;
   t.printer = printer;
-  if (target == 'A' && !has_own_file(slots[1])) single_page_slot(slots[1], 'A');
-  if (target == 'C' && !has_own_file(slots[3])) single_page_slot(slots[3], 'C');
+  if (target == 'A' && !has_own_file(slots[1])) single_page_of(slots[1], 'A');
+  if (target == 'C' && !has_own_file(slots[3])) single_page_of(slots[3], 'C');
 }
 
 // A new A or C: the single-page menu listing it starts over, and the open

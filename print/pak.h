@@ -117,6 +117,8 @@ struct PakTable {
 };
 PakTable& pak();
 void release_pak();
+// A slot that offers the single-page menu of item `of` (A or C).
+void single_page_of(PakSlot& slot, char of);
 int block_count();      // blocks before the first entry without a title
 int command_count(int block);
 

@@ -200,13 +200,6 @@ bool try_slot(PakSlot& slot, std::string_view file_name) {
   return true;
 }
 
-void single_page_of(PakSlot& slot, char of) {
-  slot.exists = true;
-  slot.single_page = true;
-  slot.title = std::string("Single page menu for above item ") + of + ".";
-  slot.path.clear();
-  slot.printer = kSinglePageSlot;
-}
 
 std::string slot_file(char letter) {
   return std::string{kFormPrefix} + "-" + letter + ".PAK";
@@ -220,6 +213,14 @@ std::string client_pak_name() {
   return std::string{kFormPrefix} + ".PAK";
 }
 }  // namespace
+
+void single_page_of(PakSlot& slot, char of) {
+  slot.exists = true;
+  slot.single_page = true;
+  slot.title = std::string("Single page menu for above item ") + of + ".";
+  slot.path.clear();
+  slot.printer = kSinglePageSlot;
+}
 
 void discover_paks() {
   auto& slots = st().slots;
