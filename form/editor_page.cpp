@@ -1,4 +1,5 @@
 // The page editor: the loop in which the appraiser works a page.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -670,7 +671,11 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
     if (field < count) {
       FieldRecord& f = fields[field];
       if (slot_selected()) {
-        if (f.kind() != kComputed && f.label) clear_window(11, 23, 0, 23, 49);
+        if (f.kind() != kComputed && f.label) {
+          // Help lines run past column 50; blank the whole line shown.
+          int end = f.label_col + static_cast<int>(std::strlen(f.label));
+          clear_window(11, 23, 0, 23, end > 50 ? std::min(end, 80) - 1 : 49);
+        }
       } else {
         write_label(f, 4);
       }
