@@ -53,6 +53,21 @@ TEST_F(Shipped, PrinterConfiguration) {
   EXPECT_EQ(config().paper.commands[kInit], "C\x1B@\x1B" "0\x1B" "CX\x0F");
 }
 
+// The PAK pages eject themselves; a form feed in the end command would put a
+// blank sheet (or a whole form on tractor feed) after every job.
+TEST_F(Shipped, EndCommandsFeedNoExtraSheet) {
+  ASSERT_EQ(fatal_of([] { load_config(); }), "");
+  for (int t = 1; t <= 3; ++t) {
+    loadpt(t);
+    EXPECT_EQ(config().paper.commands[kEnd].find('\f'), std::string::npos) << t;
+  }
+  loadpt(2);
+  EXPECT_EQ(config().paper.commands[kEnd], "C\x1B" "E");
+  EXPECT_EQ(config().paper.commands[kStopCommand], "C\f\x1B" "E");
+  loadpt(3);
+  EXPECT_EQ(config().paper.commands[kEnd], "C\x12\x1B@");
+}
+
 TEST_F(Shipped, PakAUsesEveryLineType) {
   ASSERT_EQ(fatal_of([] { load_config(); }), "");
   st().slots = {};
