@@ -92,6 +92,9 @@ std::optional<std::string> typed_answer(const Question& q) {
   for (int start = 0;;) {
     char* t = text::edit(start, true);
     Key k = get_key();
+    // The entry leaves its INSERT word on the bottom row; the field under
+    // the window may be a check box that never writes it again.
+    if (k == key::Esc || k == key::Enter) clear_window(11, 24, 1, 24, 8);
     if (k == key::Esc) return std::nullopt;
     if (k == key::Enter) {
       std::string s(skip_blanks(t));
