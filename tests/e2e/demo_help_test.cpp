@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPageBytes = 4008, kHeaderBytes = 8;
-constexpr int kHelpPages = 8;
+constexpr int kHelpPages = 9;
 
 const fs::path kSource = fs::path(APPRAISE_SOURCE_DIR) / "data" / "help" / "form_help.txt";
 
@@ -67,7 +67,7 @@ std::vector<std::vector<std::string>> source_rows() {
   return pages;
 }
 
-TEST(HelpFile, TheShippedTextCompilesIntoEightPagesOf4008Bytes) {
+TEST(HelpFile, TheShippedTextCompilesIntoPagesOf4008Bytes) {
   e2e::Sandbox box;
   const auto r = mkhelp(box, kSource, box.root() / "FORM.HLP");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -80,7 +80,7 @@ TEST(HelpFile, TheShippedTextCompilesIntoEightPagesOf4008Bytes) {
     std::string first;
     for (int c = 0; c < 80; ++c) first += static_cast<char>(cell(r.bytes, p, 0, c).first);
     EXPECT_EQ(first, rows[static_cast<std::size_t>(p)][0]) << "page " << p;
-    EXPECT_NE(first.find("Page " + std::to_string(p) + " of 7"), std::string::npos);
+    EXPECT_NE(first.find("Page " + std::to_string(p) + " of " + std::to_string(kHelpPages - 1)), std::string::npos);
     for (int i = 0; i < 80 * 25; ++i) EXPECT_LT(cell(r.bytes, p, i / 80, i % 80).second, 16);
   }
   // The Print Screen binding is documented where the terminal is.
