@@ -128,7 +128,11 @@ void warn_failed(const char* which, std::string_view source) {
   warning("%s block %d, com %d <%.35s>", which, st().cur_block, st().cur_com, s.c_str());
 }
 
-bool first_pass(std::string_view src, Out& out) {
+// Copies the text around '&' tokens, "&&" standing for one '&'. `token` takes
+// the text after a single '&' and gives how many characters it used, or
+// nothing when the pass fails there.
+template <class Token>
+bool scan_tokens(std::string_view src, Out& out, Token token) {
   std::size_t i = 0;
   while (i < src.size()) {
     std::size_t amp = src.find('&', i);
@@ -140,42 +144,36 @@ bool first_pass(std::string_view src, Out& out) {
       i = amp + 2;
       continue;
     }
-    if (rest.empty()) return out.add("&");  // a last '&' closes what "&&" left: "&&FILE&"
-    const TokenDef* hit = nullptr;
-    for (const TokenDef& t : kTokens)
-      if (rest.starts_with(t.name)) {
-        hit = &t;
-        break;
-      }
-    if (hit) {
-      std::string_view after = rest.substr(hit->name.size());
-      Value v = hit->value(after);
-      if (!v || !out.add_value(*v)) return false;
-      i = amp + 1 + hit->name.size();
-      continue;
-    }
-    std::size_t close = rest.find('&');
-    if (close == std::string_view::npos) return false;  // an '&' never closed
-    if (!out.add(src.substr(amp, close + 2))) return false;  // unknown: both '&' kept
-    i = amp + close + 2;
+    std::optional<std::size_t> used = token(rest);
+    if (!used) return false;
+    i = amp + 1 + *used;
   }
   return true;
 }
 
-bool hard_replace(std::string_view src, Out& out) {
-  std::size_t i = 0;
-  while (i < src.size()) {
-    std::size_t amp = src.find('&', i);
-    if (!out.add(src.substr(i, std::min(amp, src.size()) - i))) return false;
-    if (amp == std::string_view::npos) return true;
-    std::string_view rest = src.substr(amp + 1);
-    if (rest.starts_with('&')) {
-      if (!out.add("&")) return false;
-      i = amp + 2;
-      continue;
+bool first_pass(std::string_view src, Out& out) {
+  return scan_tokens(src, out, [&](std::string_view rest) -> std::optional<std::size_t> {
+    if (rest.empty()) {  // a last '&' closes what "&&" left: "&&FILE&"
+      if (!out.add("&")) return std::nullopt;
+      return 0;
     }
-    bool matched = false;
-    for (int n = 1; n <= 3 && !matched; ++n) {
+    for (const TokenDef& t : kTokens) {
+      if (!rest.starts_with(t.name)) continue;
+      Value v = t.value(rest.substr(t.name.size()));
+      if (!v || !out.add_value(*v)) return std::nullopt;
+      return t.name.size();
+    }
+    std::size_t close = rest.find('&');
+    if (close == std::string_view::npos) return std::nullopt;  // an '&' never closed
+    // Unknown: both '&' kept.
+    if (!out.add(std::string_view(rest.data() - 1, close + 2))) return std::nullopt;
+    return close + 1;
+  });
+}
+
+bool hard_replace(std::string_view src, Out& out) {
+  return scan_tokens(src, out, [&](std::string_view rest) -> std::optional<std::size_t> {
+    for (int n = 1; n <= 3; ++n) {
       std::string d = std::to_string(n);
       const std::array<std::pair<std::string, std::string (*)(int)>, 3> photo = {{
           {"PHOTO" + d + "&", photo_value},
@@ -184,15 +182,12 @@ bool hard_replace(std::string_view src, Out& out) {
       }};
       for (const auto& [name, fn] : photo) {
         if (!rest.starts_with(name)) continue;
-        if (!out.add_value(fn(n))) return false;
-        i = amp + 1 + name.size();
-        matched = true;
-        break;
+        if (!out.add_value(fn(n))) return std::nullopt;
+        return name.size();
       }
     }
-    if (!matched) return false;
-  }
-  return true;
+    return std::nullopt;
+  });
 }
 
 }  // namespace
