@@ -57,6 +57,17 @@ double base(int line) {
 // After a line the next one follows, unless the option is n or the functional line is done.
 bool stop_after(int line) { return option_no(7) || line >= kFunctional; }
 
+// The living area fed by the dimension list while its rules run: E-1-5 holds
+// only 4 characters ("10K"), the total itself goes on to the cost approach
+// and the grids.
+struct UnitFeed {
+  bool active = false;
+  double feet = 0;
+};
+UnitFeed g_unit_feed;
+
+double unit_feet() { return g_unit_feed.active ? g_unit_feed.feet : field_number(field_of('E', 1, 5)); }
+
 void one_amount(int line) { put_cost(kFirstAmount + line, cost_number(kFirstPercent + line) / 100 * base(line)); }
 void one_percent(int line) {
   double b = base(line);
@@ -269,9 +280,18 @@ int age_life_depreciation(int proposed, Key key) {
 
 // ---- unit square feet -----------------------------------------------------------------
 
+void feed_unit_square_feet(double feet) {
+  g_unit_feed = {true, feet};
+  FieldRecord& f = field_of('E', 1, 5);
+  std::string old = value_of(f);
+  put_number(f, feet);
+  run_rules_of("E-1-5", old, key::Enter);
+  g_unit_feed = {};
+}
+
 int unit_square_feet(int proposed, Key key) {
   if (!wanted(key)) return proposed;
-  double feet = field_number(field_of('E', 1, 5));
+  double feet = unit_feet();
   put_calculated(cost(kSquareFeet), feet, 'H');
   recalc_cost_approach();
   FieldRecord& first = field_of('I', 1, 16);
@@ -299,7 +319,7 @@ int annual_charge(int proposed, Key key) {
 
 int charge_per_foot(int proposed, Key key) {
   if (!wanted(key)) return proposed;
-  double feet = field_number(field_of('E', 1, 5));
+  double feet = unit_feet();
   put_calculated(field_of('G', 1, 3), feet == 0 ? 0 : field_number(field_of('G', 1, 2)) / feet, 'G');
   return proposed;
 }
