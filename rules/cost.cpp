@@ -11,6 +11,7 @@
 #include "rules/grid_market.h"
 #include "rules/site_links.h"
 #include "session/session.h"
+#include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 
 namespace rules {
@@ -66,7 +67,17 @@ struct UnitFeed {
 };
 UnitFeed g_unit_feed;
 
-double unit_feet() { return g_unit_feed.active ? g_unit_feed.feet : field_number(field_of('E', 1, 5)); }
+// A living area too wide for E-1-5 is held there in thousands ("10K"); when
+// the dimension list's total is that area, the total gives it whole.
+double unit_feet() {
+  if (g_unit_feed.active) return g_unit_feed.feet;
+  const FieldRecord& unit = field_of('E', 1, 5);
+  const double feet = field_number(unit);
+  const std::string text = trimmed_text(value_of(unit));
+  if (text.empty() || to_upper(text.back()) != 'K') return feet;
+  const double total = field_number(field_of('N', 1, 123));
+  return std::abs(total - feet) < 1000 ? total : feet;
+}
 
 void one_amount(int line) { put_cost(kFirstAmount + line, cost_number(kFirstPercent + line) / 100 * base(line)); }
 void one_percent(int line) {
