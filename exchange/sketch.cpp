@@ -193,11 +193,14 @@ std::string raw_factors(const std::uint8_t* record, const std::uint8_t* areas) {
   return factors;
 }
 
-// The factors in the dimension list's normal form; when that is too long for
-// the field the shares are rounded to fewer decimals. A text that still does
-// not fit is not stored at all (empty): a cut one could read as other shares.
+// The factors as the sketch gives them when they fit the field; else in the
+// dimension list's normal form, its shares rounded to fewer decimals as
+// needed. A text that still does not fit is not stored at all (empty): a cut
+// one could read as other shares.
 std::string factors_of(const std::uint8_t* record, const std::uint8_t* areas) {
-  rules::Factors f = rules::read_factors(raw_factors(record, areas));
+  std::string raw = raw_factors(record, areas);
+  if (raw.size() <= kFactorsChars) return raw;
+  rules::Factors f = rules::read_factors(raw);
   for (double unit : {0.01, 0.1, 1.0}) {
     rules::Factors rounded = f;
     for (double& share : rounded.shares) share = std::round(share / unit) * unit;

@@ -150,11 +150,11 @@ TEST_F(Sketch, DimensionsOnly) {
   EXPECT_EQ(n1(1), "  30.00");
   EXPECT_EQ(n1(2), "F");
   EXPECT_EQ(n1(3), "  10.00");
-  EXPECT_EQ(n1(5), "F.5S.5/T");  // the list's normal form
+  EXPECT_EQ(n1(5), "F0.50/TS0.50/T");  // fits: kept as the sketch gives it
   EXPECT_EQ(n1(6), "  15.50");
   EXPECT_EQ(n1(8), "");
   EXPECT_EQ(n1(11), "G");
-  EXPECT_EQ(n1(14), "");  // X is none of the list's categories: it counted nothing
+  EXPECT_EQ(n1(14), "X0.25");
   EXPECT_EQ(n1(15), "");
   EXPECT_EQ(n1(89), "");
   EXPECT_EQ(get("N-1-91"), "S");  // print flags untouched without P
