@@ -58,12 +58,24 @@ std::optional<int> field_named(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+using SpellingKeys = std::array<std::array<std::string, 8>, kFieldCount>;
+
+SpellingKeys make_spelling_keys() {
+  SpellingKeys k;
+  for (std::size_t f = 0; f < kCompFields.size(); ++f)
+    for (std::size_t i = 0; i < kCompFields[f].headers.size(); ++i) k[f][i] = header_key(kCompFields[f].headers[i]);
+  return k;
+}
+}  // namespace
+
 std::optional<int> field_for_header(std::string_view header) {
+  static const SpellingKeys keys = make_spelling_keys();  // made once
   std::string key = header_key(header);
   if (key.empty()) return std::nullopt;
-  for (int i = 0; i < kFieldCount; ++i)
-    for (std::string_view h : kCompFields[static_cast<std::size_t>(i)].headers)
-      if (!h.empty() && header_key(h) == key) return i;
+  for (std::size_t f = 0; f < keys.size(); ++f)
+    for (const std::string& k : keys[f])
+      if (!k.empty() && k == key) return static_cast<int>(f);
   return std::nullopt;
 }
 

@@ -3,8 +3,9 @@
 namespace comps {
 
 std::string csv_field(std::string_view text) {
+  // A leading byte-order mark would be taken for the file's own at its start.
   bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-               (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+               (!text.empty() && (text.front() == ' ' || text.back() == ' ')) || text.starts_with("\xEF\xBB\xBF");
   if (!quote) return std::string(text);
   std::string out = "\"";
   for (char c : text) {

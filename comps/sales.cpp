@@ -59,25 +59,24 @@ Columns match_columns(CsvFields header, const ColumnMap* map, std::string_view f
   Columns c;
   c.of.fill(-1);
   const bool mapped = map && map->any();
-  for (int f = 0; f < kFieldCount; ++f) {
-    const auto fi = static_cast<std::size_t>(f);
+  std::array<std::string, kFieldCount> wanted{};
+  if (mapped)
+    for (std::size_t f = 0; f < wanted.size(); ++f) wanted[f] = header_key(map->headers[f]);
+  for (std::size_t h = 0; h < header.size(); ++h) {
+    std::string key = header_key(header[h]);
+    if (key.empty()) continue;
     if (mapped) {
-      const std::string& want = map->headers[fi];
-      if (want.empty()) continue;
-      std::string key = header_key(want);
-      for (std::size_t h = 0; h < header.size(); ++h)
-        if (header_key(header[h]) == key) {
-          c.of[fi] = static_cast<int>(h);
-          break;
-        }
-      if (c.of[fi] < 0) list.note("Column \"" + want + "\" (" + std::string(kCompFields[fi].name) + ") is not in " + std::string(file));
-    } else {
-      for (std::size_t h = 0; h < header.size() && c.of[fi] < 0; ++h) {
-        auto found = field_for_header(header[h]);
-        if (found && *found == f) c.of[fi] = static_cast<int>(h);
-      }
+      for (std::size_t f = 0; f < wanted.size(); ++f)
+        if (c.of[f] < 0 && !map->headers[f].empty() && wanted[f] == key) c.of[f] = static_cast<int>(h);
+    } else if (auto f = field_for_header(header[h]); f && c.of[static_cast<std::size_t>(*f)] < 0) {
+      c.of[static_cast<std::size_t>(*f)] = static_cast<int>(h);
     }
   }
+  if (mapped)
+    for (std::size_t f = 0; f < wanted.size(); ++f)
+      if (!map->headers[f].empty() && c.of[f] < 0)
+        list.note("Column \"" + map->headers[f] + "\" (" + std::string(kCompFields[f].name) + ") is not in " +
+                  std::string(file));
   int age = c.of[static_cast<std::size_t>(kAge)];
   if (age >= 0) c.age_is_year = year_header(header[static_cast<std::size_t>(age)]);
   return c;
