@@ -74,9 +74,7 @@ Columns match_columns(CsvFields header, const ColumnMap* map, std::string_view f
   }
   if (mapped)
     for (std::size_t f = 0; f < wanted.size(); ++f)
-      if (!map->headers[f].empty() && c.of[f] < 0)
-        list.note("Column \"" + map->headers[f] + "\" (" + std::string(kCompFields[f].name) + ") is not in " +
-                  std::string(file));
+      if (!map->headers[f].empty() && c.of[f] < 0) list.note_missing(map->headers[f], kCompFields[f].name, file);
   int age = c.of[static_cast<std::size_t>(kAge)];
   if (age >= 0) c.age_is_year = year_header(header[static_cast<std::size_t>(age)]);
   return c;
@@ -119,6 +117,13 @@ std::string_view Sale::value(int field) const {
   auto i = static_cast<std::size_t>(field);
   if (field < 0 || i >= kFieldCount) return {};
   return std::string_view(text_).substr(ends_[i], ends_[i + 1] - ends_[i]);
+}
+
+void SaleList::note_missing(std::string_view header, std::string_view field, std::string_view file) {
+  const std::string head = "Column \"" + std::string(header) + "\" (" + std::string(field) + ") is not in ";
+  for (const std::string& n : notes)
+    if (n.rfind(head, 0) == 0) return;
+  notes.push_back(head + std::string(file));
 }
 
 void SaleList::note(std::string text) {

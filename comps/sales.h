@@ -35,6 +35,8 @@ struct SaleList {
   std::vector<std::string> files;  // file names, as listed
   std::vector<std::string> notes;  // missing columns, unreadable files, map problems: each once
   void note(std::string text);     // adds a note unless it is there already
+  // A mapped column a file lacks: named once, with the first file lacking it.
+  void note_missing(std::string_view header, std::string_view field, std::string_view file);
 };
 
 // The rows of one CSV file's text added to `list` (the first record is the

@@ -179,3 +179,29 @@ TEST(Gridxf, ExportAppendsTheReportsSalesOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Gridxf, TheMapFileChoosesColumnsAndProblemsAreNamedAtTheTop) {
+  Office o;
+  std::ofstream(o.comps / "COMPS.MAP") << "[columns]\r\naddress = Where\r\nprice = Paid\r\nliving_area = Size\r\n"
+                                          "project = Tower\r\n";
+  std::ofstream(o.comps / "A.CSV") << "Where,Paid,Size,When\n7 PINE CT,\"$70,000\",700,01/01/2026\n";
+  std::ofstream(o.comps / "B.CSV") << "Where,Paid,Size\n8 PINE CT,80000,800\n";
+  // A name no DOS path can spell cannot be opened.
+  std::ofstream(o.comps / "GONE?.CSV") << "Where\n";
+  auto r = o.run(std::string(kToImport) + "<dump>1<F2>");
+  EXPECT_EQ(r.exit_code, 99) << r.err;
+  const e2e::Snapshot* list = fe::find_screen(r, "Comparables Import");
+  ASSERT_NE(list, nullptr);
+  // The first problem on row 1, with the count of the others.
+  EXPECT_EQ(fe::trimmed(list->rows[1]), "Column \"Tower\" (project) is not in A.CSV  (+1 more)") << list->text();
+  EXPECT_TRUE(list->contains("7 PINE CT"));
+  EXPECT_TRUE(list->contains("8 PINE CT"));
+  EXPECT_TRUE(list->contains("2 sales in 2 files"));
+  EXPECT_EQ(o.value("I-1-20"), "7 PINE CT");  // no date: the dated sale first
+  EXPECT_EQ(o.value("I-1-23"), "       70000");
+  EXPECT_EQ(o.value("I-1-24"), "    100.00");
+}
+
+}  // namespace
