@@ -42,6 +42,7 @@ void keep_return_command() {
 [[noreturn]] void finish(bool written, std::string_view message) {
   if (!as_child()) {
     if (!run_state.saved_return.empty()) sess::set_next_command(run_state.saved_return);
+    if (!message.empty()) clear_screen(11);
     sess::exit_with_message(0, message);
   }
   if (written) sess::exit_with_message(0, "");
