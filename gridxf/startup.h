@@ -1,0 +1,12 @@
+// The exchange program's start-up and end: the session, the report, import or
+// export, and the way back to the form program.
+#pragma once
+
+namespace gridxf {
+// Never returns normally after the session is attached: every way out is
+// the exit routine. Returns only for --help and --version.
+int run(int argc, char** argv);
+
+// --help / --version: prints and returns true when one was asked for.
+bool answer_info_options(int argc, char** argv);
+}  // namespace gridxf
