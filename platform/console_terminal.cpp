@@ -5,10 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -30,6 +33,7 @@ struct TerminalState {
   std::optional<term::Writer> writer;
   std::string out;
   std::string restore;  // bytes that leave the screen as found
+  std::string problem;  // why TERM cannot show the screen
   int wake[2] = {-1, -1};
   volatile sig_atomic_t resized = 0, continued = 0;
 };
@@ -47,13 +51,30 @@ void write_all(int fd, const std::string& s) {
   }
 }
 
+// Box lines as UTF-8 only where the locale's character set is UTF-8.
+bool locale_is_utf8() {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  if (!std::setlocale(LC_CTYPE, "")) return false;
+  const std::string set = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, before.c_str());  // the programs keep working in their own locale
+  return set == "UTF-8" || set == "utf8";
+}
+
 void load_caps() {
   if (ts.caps_loaded) return;
   ts.caps_loaded = true;
   const char* name = std::getenv("TERM");
   std::optional<term::Caps> caps;
-  if (name && *name) caps = term::terminfo_caps(name, ts.fd >= 0 ? ts.fd : STDOUT_FILENO);
+  if (!name || !*name) {
+    ts.problem = "TERM is not set, so the terminal's abilities are not known; set it (e.g. TERM=xterm-256color)";
+  } else {
+    std::string why;
+    caps = term::terminfo_caps(name, ts.fd >= 0 ? ts.fd : STDOUT_FILENO, why);
+    if (!caps) ts.problem = "TERM=" + std::string(name) + " " + why + "; use a terminal such as xterm";
+  }
   ts.caps = caps ? *caps : term::ansi_caps();
+  ts.caps.utf8 = locale_is_utf8();
+  term::finish_caps(ts.caps);
 }
 
 void raw_mode() {
@@ -152,6 +173,11 @@ bool terminal_has_colour() {
   return ts.caps.colors >= 8;
 }
 
+std::string terminal_problem() {
+  load_caps();
+  return ts.problem;
+}
+
 bool terminal_active() { return ts.active; }
 
 bool terminal_start() {
@@ -166,6 +192,12 @@ bool terminal_start() {
     return false;
   }
   load_caps();
+  if (!ts.problem.empty()) {
+    // A screen drawn with guessed sequences would be garbage: say why instead.
+    tcsetattr(ts.fd, TCSANOW, &ts.saved);
+    std::fprintf(stderr, "%s\n", ts.problem.c_str());
+    std::exit(1);
+  }
   if (pipe2(ts.wake, O_CLOEXEC | O_NONBLOCK) != 0) ts.wake[0] = ts.wake[1] = -1;
   ts.writer.emplace(ts.caps);
   ts.restore = ts.caps.sgr0 + ts.caps.cursor_normal_shape + ts.caps.cnorm + ts.caps.rmcup;

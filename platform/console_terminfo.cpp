@@ -41,12 +41,25 @@ std::string expand(const std::string& fmt, int a, int b) {
 
 // Loads TERM's description; nothing when terminfo does not know it or it
 // cannot address the cursor.
-std::optional<Caps> terminfo_caps(const char* term_name, int fd) {
+std::optional<Caps> terminfo_caps(const char* term_name, int fd, std::string& why) {
   int err = 0;
-  if (setupterm(term_name, fd, &err) != 0) return std::nullopt;
+  if (setupterm(term_name, fd, &err) != 0) {
+    why = "is not known to terminfo";
+    return std::nullopt;
+  }
   Caps c;
   c.cup = string_cap("cup");
-  if (c.cup.empty()) return std::nullopt;
+  if (c.cup.empty() || flag_cap("hc") || flag_cap("gn")) {
+    why = "cannot move the cursor about the screen";
+    return std::nullopt;
+  }
+  c.smacs = string_cap("smacs");
+  c.rmacs = string_cap("rmacs");
+  c.enacs = string_cap("enacs");
+  c.acsc = string_cap("acsc");
+  c.ed = string_cap("ed");
+  c.el = string_cap("el");
+  c.height = tigetnum("lines");
   c.clear = string_cap("clear");
   c.sgr0 = string_cap("sgr0");
   c.bold = string_cap("bold");

@@ -153,7 +153,9 @@ TEST(Terminal, TheDemoRunsInARealTerminal) {
   t.text("TMUXTEST");
   t.keys({"Enter"});
   ASSERT_TRUE(t.shows("**** LENDER INFORMATION ****")) << t.last();
-  EXPECT_EQ(t.last().substr(0, 5), "A-1-1");
+  // 100 x 30: the 80 x 25 screen stands centred, 2 rows down and 10 columns in.
+  const std::string third = t.last().substr(t.last().find('\n', t.last().find('\n') + 1) + 1);
+  EXPECT_EQ(third.substr(0, 15), std::string(10, ' ') + "A-1-1");
   t.text("1");  // Condominium, then on to File No.
   ASSERT_TRUE(t.shows("A-1-3")) << t.last();
   t.text("TMUX-0042");

@@ -242,7 +242,7 @@ TEST(TermWriter, TypingAndMovingSendFewBytes) {
   Terminal t(pc::term::ansi_caps());
   Cells c = busy_page();
   const std::size_t first = t.paint(frame(c, 15, 22));
-  EXPECT_LE(first, 2000u);
+  EXPECT_LE(first, 2900u);  // box lines go out in full: only ASCII is repeated
   EXPECT_TRUE(shows(t.e, t.w, frame(c, 15, 22)));
   // A typed character at the cursor, the cursor one on.
   put(c, 15, 22, "x", 0x1F);
@@ -312,7 +312,7 @@ TEST(TermWriter, BottomRightCellWithoutXenlIsLeftAlone) {
 }
 
 TEST(TermWriter, SmallTerminalShowsANoticeThenRedraws) {
-  Writer w(pc::term::ansi_caps(), 24, 80);
+  Writer w(pc::term::ansi_caps(), 23, 80);
   const Cells c = busy_page();
   std::string out;
   w.paint(frame(c), out);
