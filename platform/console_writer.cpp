@@ -321,7 +321,8 @@ void Writer::move_to(int row, int col, std::string& out) {
       if (v->empty() && h.empty()) return;
       consider(*v + h);
     }
-    if (h_ok && dr != 0) consider(expand(caps_.vpa, term_row(row)) + h);
+    // Only with the capability: an empty one would leave the cursor on its row.
+    if (h_ok && dr != 0 && !caps_.vpa.empty()) consider(expand(caps_.vpa, term_row(row)) + h);
   }
   out += best;
   cur_row_ = row, cur_col_ = col;
