@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
   std::string command = cl.args.size() == 1 ? launcher::form_program_command(block) + " " + cl.args[0]
                                   : launcher::selector_command(block);
   int status = 0;
+  pc::terminal_grow_window();
   for (int run = 0; run < kMaxRuns && !command.empty(); ++run) {
     clear_slot(block, sess::kNextCommand);
     int code = -1;
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
     command = slot_text(block, sess::kReturnCommand);
     clear_slot(block, sess::kReturnCommand);
   }
+  pc::terminal_restore_window();
   pc::release_block_file(*block_file);
   return status;
 }

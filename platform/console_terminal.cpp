@@ -200,7 +200,8 @@ bool terminal_start() {
   }
   if (pipe2(ts.wake, O_CLOEXEC | O_NONBLOCK) != 0) ts.wake[0] = ts.wake[1] = -1;
   ts.writer.emplace(ts.caps);
-  ts.restore = ts.caps.sgr0 + ts.caps.cursor_normal_shape + ts.caps.cnorm + ts.caps.rmcup;
+  ts.restore = ts.caps.sgr0 + (ts.caps.cursor_shape.ends_with(" q") ? "\x1b[0 q" : ts.caps.cursor_normal_shape) +
+               ts.caps.cnorm + ts.caps.rmcup;
   ts.active = true;
   install_signals();
   std::atexit(terminal_restore);
@@ -268,3 +269,38 @@ void terminal_restore() {
   ts.active = false;
 }
 }  // namespace pc::detail
+
+namespace pc {
+namespace {
+int grown_from = 0;  // rows the window had before it was asked for 25
+}
+// An xterm window one row short (they open at 80 x 24) is asked to grow to
+// 25 rows for the session, and given its size back at the end. Where the
+// request is not honoured the writer's 24-row view does. Multiplexers ignore
+// it: not sent there.
+void terminal_grow_window() {
+  const char* term = std::getenv("TERM");
+  if (detail::headless_enabled() || !term || !std::string_view(term).starts_with("xterm") || std::getenv("TMUX") ||
+      std::getenv("STY"))
+    return;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row == kRows - 1 && ws.ws_col >= kCols) {
+    grown_from = ws.ws_row;
+    detail::write_all(fd, "\x1b[8;" + std::to_string(kRows) + ";" + std::to_string(ws.ws_col) + "t");
+  }
+  ::close(fd);
+}
+
+void terminal_restore_window() {
+  if (grown_from == 0) return;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row == kRows)
+    detail::write_all(fd, "\x1b[8;" + std::to_string(grown_from) + ";" + std::to_string(ws.ws_col) + "t");
+  grown_from = 0;
+  ::close(fd);
+}
+}  // namespace pc

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/console_writer.h"
 
@@ -70,6 +71,12 @@ std::optional<Caps> terminfo_caps(const char* term_name, int fd, std::string& wh
   c.cnorm = string_cap("cnorm");
   c.smcup = string_cap("smcup");
   c.rmcup = string_cap("rmcup");
+  // The console's description names no alternate screen, yet terminals run
+  // as TERM=linux (tmux, screen) have one, and the console ignores the mode.
+  if (c.smcup.empty() && std::string_view(term_name).starts_with("linux")) {
+    c.smcup = "\x1b[?1049h";
+    c.rmcup = "\x1b[?1049l";
+  }
   c.normal_keys = string_cap("rmkx");
   c.bel = string_cap("bel");
   c.cr = string_cap("cr");

@@ -503,7 +503,8 @@ void Writer::start(std::string& out) {
 
 void Writer::finish(std::string& out) {
   out += caps_.sgr0;
-  if (cursor_style_ >= 0) out += caps_.cursor_normal_shape;
+  // DECSCUSR 0 is the user's own shape; Se is often a steady block.
+  if (cursor_style_ >= 0) out += caps_.cursor_shape.ends_with(" q") ? "\x1b[0 q" : caps_.cursor_normal_shape;
   out += caps_.cnorm;
   out += caps_.rmcup;
   pen_known_ = false;

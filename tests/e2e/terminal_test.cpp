@@ -1,12 +1,17 @@
 // The demo in a real terminal: tmux runs scripts/demo.sh (as `make run` does)
 // on a fresh demo installation; keys go in with send-keys, the screen comes
 // back with capture-pane. The tmux server has a socket of its own in the
-// test's folder, so parallel runs never meet. Skipped without tmux.
+// test's folder, so parallel runs never meet. Without tmux they fail: it is
+// one of the packages the build installs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,10 +73,10 @@ class Tmux {
     args.insert(args.begin(), {"tmux", "-S", socket_.string(), "-f", "/dev/null"});
     return run(args);
   }
-  // One session of 100 x 30 running `command`; the pane stays after it ends.
-  bool start(const std::string& command) const {
-    return tmux({"new-session", "-d", "-s", "demo", "-x", "100", "-y", "30", command, ";", "set-option", "-w",
-                 "-t", "demo", "remain-on-exit", "on"})
+  // One session of cols x rows running `command`; the pane stays after it ends.
+  bool start(const std::string& command, int cols = 100, int rows = 30) const {
+    return tmux({"new-session", "-d", "-s", "demo", "-x", std::to_string(cols), "-y", std::to_string(rows), command,
+                 ";", "set-option", "-w", "-t", "demo", "remain-on-exit", "on"})
                .code == 0;
   }
   void keys(const std::vector<std::string>& names) const {
@@ -131,7 +136,7 @@ class DemoBuild {
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 TEST(Terminal, TheDemoRunsInARealTerminal) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(have_tmux()) << "tmux is not installed (scripts/deps.sh installs it)";
   DemoBuild build;
   Tmux t(build.root() / "tmux.sock");  // inside the folder, so it goes with it
   const fs::path script = fs::path(APPRAISE_SOURCE_DIR) / "scripts" / "demo.sh";
@@ -195,5 +200,172 @@ TEST(Terminal, TheDemoRunsInARealTerminal) {
   EXPECT_TRUE(Tmux::until([&] { return e2e::read_text(status) == "0\n"; })) << e2e::read_text(status);
   EXPECT_TRUE(Tmux::until([&] { return t.pane("#{pane_dead}") == "1\n"; })) << t.screen();
 }
+
+// ---- the same key script headless and in tmux, over terminals and sizes ----
+
+// A step of the script: its keys as the key script writes them and as tmux
+// sends them (literal text, then key names).
+struct Step {
+  std::string script, literal;
+  std::vector<std::string> names;
+  bool hands_over = false;  // a module ends: its own final screen comes first
+};
+const std::vector<Step> kSteps = {
+    {"", "", {}},                         // the file selector
+    {"N", "N", {}},                       // the new report's name asked on the bottom line
+    {"TT<Enter>", "TT", {"Enter"}, true}, // the selector hands over, A-1 opens
+    {"1", "1", {}},                       // a choice box, on to the next field
+    {"<PgDn>", "", {"PgDn"}},             // the end-of-page question
+    {"<Enter>", "", {"Enter"}},           // answered: on to the next page
+    {"<F2>", "", {"F2"}},                 // saved, and said so
+    {"<F1>", "", {"F1"}},                 // the main menu
+};
+
+std::string rstrip(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+  if (at < text.size()) out.push_back(text.substr(at));
+  return out;
+}
+
+// The headless screens of the script, one per step; the same for every terminal.
+const std::vector<e2e::Snapshot>& headless_screens() {
+  static const std::vector<e2e::Snapshot> screens = [] {
+    e2e::Sandbox box;
+    std::ofstream(box.root() / "dunsk.ini") << "[drives]\nC = c\n";
+    e2e::Options o;
+    for (const Step& s : kSteps) o.keys += s.script + "<dump>";
+    o.env["DUNSK_CONFIG"] = (box.root() / "dunsk.ini").string();
+    const auto all = box.run("dunsk", o).screens;
+    std::vector<e2e::Snapshot> per_step;
+    std::size_t at = 0;
+    for (const Step& s : kSteps) {
+      at += s.hands_over ? 1 : 0;
+      if (at < all.size()) per_step.push_back(all[at++]);
+    }
+    return per_step;
+  }();
+  return screens;
+}
+
+// Where a terminal shows the screen: the 80 x 25 centred on a larger one; a
+// 24-row one shows rows top..top+23.
+struct View {
+  int row_offset = 0, col_offset = 0, top = 0;
+};
+
+// Empty when the pane shows the snapshot in that view, else the first difference.
+std::string difference(const e2e::Snapshot& want, const std::vector<std::string>& pane, int rows, const View& v,
+                       int cursor_x, int cursor_y) {
+  const int shown = std::min(rows, 25);
+  for (int r = 0; r < rows; ++r) {
+    const std::string got = r < static_cast<int>(pane.size()) ? rstrip(pane[static_cast<std::size_t>(r)]) : "";
+    const int screen_row = r - v.row_offset + v.top;
+    if (r < v.row_offset || r >= v.row_offset + shown) {
+      if (!got.empty()) return "row " + std::to_string(r) + " outside the screen is not blank: " + got;
+      continue;
+    }
+    const std::string expect = rstrip(std::string(static_cast<std::size_t>(v.col_offset), ' ') +
+                                      want.rows[static_cast<std::size_t>(screen_row)]);
+    if (got != expect)
+      return "terminal row " + std::to_string(r) + " (screen row " + std::to_string(screen_row) + ")\n  want: " + expect +
+             "\n  got:  " + got;
+  }
+  if (want.cursor_on && (cursor_y != want.cursor_row - v.top + v.row_offset || cursor_x != want.cursor_col + v.col_offset))
+    return "cursor at " + std::to_string(cursor_y) + "," + std::to_string(cursor_x);
+  return {};
+}
+
+struct TermCase {
+  const char* term;
+  int cols, rows;
+  const char* extra_env = "";  // e.g. "LC_ALL=C"
+};
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term << " " << c.cols << "x" << c.rows << " " << c.extra_env; }
+
+class TerminalTable : public testing::TestWithParam<TermCase> {};
+
+// Every step's screen in tmux, row by row, is the headless screen of the same moment.
+TEST_P(TerminalTable, ShowsWhatHeadlessShows) {
+  ASSERT_TRUE(have_tmux()) << "tmux is not installed (scripts/deps.sh installs it)";
+  const TermCase& c = GetParam();
+  const auto& screens = headless_screens();
+  ASSERT_EQ(screens.size(), kSteps.size()) << "the headless run ended early";
+
+  e2e::Sandbox box;
+  std::ofstream(box.root() / "dunsk.ini") << "[drives]\nC = c\n";
+  Tmux t(box.root() / "tmux.sock");
+  const fs::path status = box.root() / "exit-status";
+  const std::string command = "cd " + quoted(box.c() / "APPRAISE") + " && printf 'BEFORE-DUNSK\\n' && " +
+                              "env -u DUNSK_KEYS -u DUNSK_SCREEN -u DUNSK_BLOCK -u DUNSK_DRIVE_C -u NO_COLOR "
+                              "LC_ALL=C.UTF-8 TERM=" + std::string(c.term) + " " + c.extra_env +
+                              " DUNSK_CONFIG=" + quoted(box.root() / "dunsk.ini") + " " + quoted(fs::path(e2e::bin("dunsk"))) +
+                              "; echo $? >" + quoted(status) + "; sleep 60";  // a dead pane's screen is not kept
+  ASSERT_TRUE(t.start(command, c.cols, c.rows));
+
+  View v;
+  if (c.rows > 25) v.row_offset = (c.rows - 25) / 2;
+  if (c.cols > 80) v.col_offset = (c.cols - 80) / 2;
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    if (!kSteps[i].literal.empty()) t.text(kSteps[i].literal);
+    if (!kSteps[i].names.empty()) t.keys(kSteps[i].names);
+    std::string why;
+    const bool same = Tmux::until([&] {
+      const std::vector<std::string> pane = lines_of(t.screen());
+      const auto cursor = lines_of(t.pane("#{cursor_x} #{cursor_y}"));
+      int x = -1, y = -1;
+      if (!cursor.empty()) std::sscanf(cursor[0].c_str(), "%d %d", &x, &y);
+      why = difference(screens[i], pane, c.rows, v, x, y);
+      if (!why.empty() && c.rows == 24) {  // the other position of the 24-row view
+        View other = v;
+        other.top = 1;
+        if (difference(screens[i], pane, c.rows, other, x, y).empty()) why.clear();
+      }
+      return why.empty();
+    });
+    ASSERT_TRUE(same) << "step " << i << " (" << kSteps[i].script << "): " << why << "\n" << t.screen();
+  }
+
+  // Esc, Y: back in the selector; Q quits, and the shell's screen is back.
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.shows("Exit Without Saving? (Y/N)")) << t.last();
+  t.text("Y");
+  ASSERT_TRUE(t.shows("Select a report")) << t.last();
+  EXPECT_TRUE(fs::exists(box.c() / "APPRAISE" / "DATA" / "TT.C73"));
+  t.text("Q");
+  EXPECT_TRUE(Tmux::until([&] { return e2e::read_text(status) == "0\n"; })) << e2e::read_text(status) << t.screen();
+  // Where the terminal has an alternate screen (all but the VT100 and VT220
+  // here; TERM=linux's description names none, the mode is sent anyway).
+  if (!std::string_view(c.term).starts_with("vt")) {
+    EXPECT_TRUE(t.shows("BEFORE-DUNSK")) << t.last();
+    EXPECT_TRUE(t.gone("Select a report")) << t.last();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, TerminalTable,
+    testing::ValuesIn([] {
+      std::vector<TermCase> cases;
+      for (const char* term : {"xterm-256color", "tmux-256color", "screen", "screen-256color", "vt100", "vt220",
+                               "linux", "rxvt-unicode-256color"})
+        for (auto [cols, rows] : {std::pair{80, 25}, std::pair{80, 24}, std::pair{100, 30}})
+          cases.push_back({term, cols, rows});
+      cases.push_back({"xterm-256color", 80, 25, "LC_ALL=C"});   // boxes from the line drawing set
+      cases.push_back({"vt100", 80, 25, "LC_ALL=C NO_COLOR=1"});
+      return cases;
+    }()),
+    [](const testing::TestParamInfo<TermCase>& i) {
+      std::string name = std::string(i.param.term) + "_" + std::to_string(i.param.cols) + "x" +
+                         std::to_string(i.param.rows) + (*i.param.extra_env ? "_" + std::to_string(i.index) : "");
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 }  // namespace
