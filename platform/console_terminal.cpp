@@ -70,7 +70,7 @@ void load_caps() {
   } else {
     std::string why;
     caps = term::terminfo_caps(name, ts.fd >= 0 ? ts.fd : STDOUT_FILENO, why);
-    if (!caps) ts.problem = "TERM=" + std::string(name) + " " + why + "; use a terminal such as xterm";
+    if (!caps) ts.problem = "TERM=" + std::string(name) + " " + why + "; use a terminal like xterm";
   }
   ts.caps = caps ? *caps : term::ansi_caps();
   ts.caps.utf8 = locale_is_utf8();

@@ -51,7 +51,7 @@ std::optional<Caps> terminfo_caps(const char* term_name, int fd, std::string& wh
   Caps c;
   c.cup = string_cap("cup");
   if (c.cup.empty() || flag_cap("hc") || flag_cap("gn")) {
-    why = "cannot move the cursor about the screen";
+    why = "cannot address the cursor";
     return std::nullopt;
   }
   c.smacs = string_cap("smacs");

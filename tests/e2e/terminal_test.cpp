@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -356,8 +357,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "linux", "rxvt-unicode-256color"})
         for (auto [cols, rows] : {std::pair{80, 25}, std::pair{80, 24}, std::pair{100, 30}})
           cases.push_back({term, cols, rows});
-      cases.push_back({"xterm-256color", 80, 25, "LC_ALL=C"});   // boxes from the line drawing set
-      cases.push_back({"vt100", 80, 25, "LC_ALL=C NO_COLOR=1"});
       return cases;
     }()),
     [](const testing::TestParamInfo<TermCase>& i) {
@@ -367,5 +366,69 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// ---- locale, colour and terminals that cannot show the screen --------------
+
+struct LookCase {
+  const char* name;
+  const char* env;       // before dunsk
+  const char* expect;    // in capture-pane -e of the file selector
+  const char* unwanted;  // must not be there
+};
+
+class TerminalLook : public testing::TestWithParam<LookCase> {};
+
+TEST_P(TerminalLook, OfTheFileSelector) {
+  ASSERT_TRUE(have_tmux()) << "tmux is not installed (scripts/deps.sh installs it)";
+  const LookCase& c = GetParam();
+  e2e::Sandbox box;
+  std::ofstream(box.root() / "dunsk.ini") << "[drives]\nC = c\n";
+  Tmux t(box.root() / "tmux.sock");
+  const std::string command = "cd " + quoted(box.c() / "APPRAISE") +
+                              " && env -u DUNSK_KEYS -u DUNSK_SCREEN -u DUNSK_BLOCK -u DUNSK_DRIVE_C -u NO_COLOR " +
+                              c.env + " DUNSK_CONFIG=" + quoted(box.root() / "dunsk.ini") + " " +
+                              quoted(fs::path(e2e::bin("dunsk"))) + " 2>&1; echo \"exit $?\"; sleep 60";
+  ASSERT_TRUE(t.start(command, 80, 25));
+  std::string pane;
+  EXPECT_TRUE(Tmux::until([&] {
+    pane = t.tmux({"capture-pane", "-p", "-e", "-t", "demo"}).out;
+    return pane.find(c.expect) != std::string::npos;
+  })) << pane;
+  if (*c.unwanted) {
+    const std::regex unwanted(c.unwanted);
+    EXPECT_FALSE(std::regex_search(pane, unwanted)) << pane;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalLook,
+    testing::Values(
+        // C locale: the box from the terminal's line drawing set (SO marks it in tmux), no UTF-8.
+        LookCase{"CLocaleLineSet", "LC_ALL=C TERM=xterm-256color", "\x0elqqqqqqqqqqqqqq\x0f", "[\x80-\xff]"},
+        // No line drawing set at all: ASCII.
+        LookCase{"CLocaleNoLineSet", "LC_ALL=C TERM=sun", "+-------------- Reports", "[\x80-\xff]"},
+        // NO_COLOR: the monochrome scheme, no colour at all.
+        LookCase{"NoColor", "LC_ALL=C.UTF-8 TERM=xterm-256color NO_COLOR=1", "Select a report",
+                 "\x1b\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])[;m]"},
+        // Terminals that cannot address the cursor: one line, exit status 1.
+        LookCase{"Dumb", "TERM=dumb", "TERM=dumb cannot address the cursor", ""},
+        LookCase{"Unknown", "TERM=no-such-terminal", "TERM=no-such-terminal is not known to terminfo", ""},
+        LookCase{"Unset", "-u TERM", "TERM is not set", ""}),
+    [](const testing::TestParamInfo<LookCase>& i) { return std::string(i.param.name); });
+
+TEST(TerminalLook, DumbExitsWithOne) {
+  ASSERT_TRUE(have_tmux()) << "tmux is not installed (scripts/deps.sh installs it)";
+  e2e::Sandbox box;
+  std::ofstream(box.root() / "dunsk.ini") << "[drives]\nC = c\n";
+  Tmux t(box.root() / "tmux.sock");
+  ASSERT_TRUE(t.start("cd " + quoted(box.c() / "APPRAISE") + " && env -u DUNSK_KEYS -u DUNSK_DRIVE_C TERM=dumb DUNSK_CONFIG=" +
+                          quoted(box.root() / "dunsk.ini") + " " + quoted(fs::path(e2e::bin("dunsk"))) +
+                          "; echo \"exit $?\"; sleep 60",
+                      80, 25));
+  ASSERT_TRUE(t.shows("exit 1")) << t.last();
+  std::size_t written = 0;
+  for (const std::string& line : lines_of(t.last())) written += rstrip(line).empty() ? 0 : 1;
+  EXPECT_EQ(written, 2u) << t.last();  // the message and the status
+}
 
 }  // namespace
