@@ -67,11 +67,15 @@ std::string first_run_setup(std::vector<std::string>& said) {
   const std::string data = launcher::user_data_folder();
   std::string error;
   const std::string config_dir = ini.substr(0, ini.rfind('/'));
+  const bool had_ini = pc::host_file_exists(data + "/dunsk.ini");
   if (!pc::host_copy_tree(from, data, error) || !pc::host_make_directories(config_dir, error) ||
       !pc::host_write_file(ini, launcher::installed_config(text, data), error)) {
     std::fprintf(stderr, "dunsk: cannot set up your installation in %s: %s\n", data.c_str(), error.c_str());
     return {};
   }
+  // The template's own INI is the user's now: one in the data folder would
+  // win over it when dunsk is started there.
+  if (!had_ini) std::remove((data + "/dunsk.ini").c_str());
   said.push_back("first run: your installation is " + data + ", its configuration " + ini);
   return ini;
 }
@@ -83,8 +87,8 @@ void make_locations(std::span<const std::uint8_t> block, bool create, std::vecto
     std::string error;
     if (host.empty())
       problems.push_back(std::string(key) + " " + dos + " is on no mapped drive (see [drives])");
-    else if (!create && !pc::host_is_directory(host))
-      problems.push_back(std::string(key) + " " + dos + " (" + host + ") does not exist");
+    else if (!create && !pc::host_is_directory(host) && !pc::host_can_make_directories(host))
+      problems.push_back(std::string(key) + " " + dos + " (" + host + ") cannot be created");
     else if (create && !pc::host_make_directories(host, error))
       problems.push_back(std::string(key) + " " + dos + ": cannot create " + host + ": " + error);
   }
@@ -148,6 +152,13 @@ int main(int argc, char** argv) {
   launcher::fill_block(parsed.ini, pc::bios_video_mode() == 7, block_file->bytes, parsed.errors);
   std::vector<std::string> missing;
   make_locations(block_file->bytes, true, missing);
+  // Started from a folder on no drive (an installed dunsk, say): the modules
+  // work in the package's own folder, where they find their files.
+  if (pc::dos_path_of(pc::host_current_directory()).empty()) {
+    const auto locations = launcher::block_locations(block_file->bytes);
+    if (!locations.empty() && locations.front().first == "MASPATH")
+      pc::host_change_directory(pc::host_path(locations.front().second));
+  }
   for (auto& n : notes) std::fprintf(stderr, "dunsk: %s\n", n.c_str());
   for (auto& e : parsed.errors) std::fprintf(stderr, "dunsk: %s\n", e.c_str());
   if (!missing.empty()) {

@@ -121,6 +121,18 @@ bool host_make_directories(std::string_view host_path, std::string& error) {
   return true;
 }
 
+bool host_change_directory(std::string_view host_path) { return ::chdir(std::string(host_path).c_str()) == 0; }
+
+bool host_can_make_directories(std::string_view host_path) {
+  std::error_code ec;
+  std::filesystem::path p{std::string(host_path)};
+  while (!p.empty() && !std::filesystem::exists(p, ec)) {
+    if (p == p.parent_path()) break;
+    p = p.parent_path();
+  }
+  return std::filesystem::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
+}
+
 bool host_is_directory(std::string_view host_path) {
   std::error_code ec;
   return std::filesystem::is_directory(std::filesystem::path{std::string(host_path)}, ec);

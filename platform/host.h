@@ -36,6 +36,10 @@ void launcher_wait_for_enter(std::string_view prompt);
 // A folder and every missing parent; false with the reason in `error`.
 bool host_make_directories(std::string_view host_path, std::string& error);
 bool host_is_directory(std::string_view host_path);
+bool host_change_directory(std::string_view host_path);
+// Whether host_make_directories could make it: the nearest existing parent is
+// a folder this user may write in.
+bool host_can_make_directories(std::string_view host_path);
 // Copies a folder's tree, keeping files already there; false with the reason.
 bool host_copy_tree(std::string_view from, std::string_view to, std::string& error);
 // Writes a whole file through a temporary beside it; false with the reason.
