@@ -254,6 +254,7 @@ void Writer::set_pen(Pen want, std::string& out) {
     if (p == "0") p.clear();
     out += "\x1b[" + p + "m";
   } else {
+    if (reset) line_set(false, out);  // sgr0 may or may not leave the line set
     if (reset) out += caps_.sgr0;
     if (added & kBold) out += caps_.bold;
     if (added & kUnder) out += caps_.smul;
@@ -332,6 +333,8 @@ void Writer::write_run(int row, int col, int n, const Look& look, std::string& o
   // Without the xenl glitch, the bottom right cell would scroll the screen.
   if (caps_.am && !caps_.xenl && term_row(row) == rows_ - 1 && col + off_col_ + n == cols_) --n;
   if (n <= 0) return;
+  // A move may write plain characters again: never in the line set.
+  if (line_set_on_ && (cur_row_ != row || cur_col_ != col)) line_set(false, out);
   move_to(row, col, out);
   set_pen(look.pen, out);
   const Glyph& g = glyphs_[look.glyph];
@@ -352,12 +355,11 @@ void Writer::write_run(int row, int col, int n, const Look& look, std::string& o
   }
   switch (how) {
     case Literal:
-      if (g.line_set) out += caps_.smacs;
+      line_set(g.line_set, out);
       for (int i = 0; i < n; ++i) out += glyph;
-      if (g.line_set) out += caps_.rmacs;
       break;
-    case Repeat: out += rep; break;
-    case Erase: out += ech; break;
+    case Repeat: line_set(false, out), out += rep; break;
+    case Erase: line_set(false, out), out += ech; break;
   }
   for (int i = 0; i < n; ++i) {
     const auto at = static_cast<std::size_t>(row * kCols + col + i);
@@ -488,7 +490,14 @@ void Writer::paint(const Frame& frame, std::string& out) {
       c = e;
     }
   }
+  line_set(false, out);
   show_cursor(frame, out);
+}
+
+void Writer::line_set(bool on, std::string& out) {
+  if (on == line_set_on_) return;
+  out += on ? caps_.smacs : caps_.rmacs;
+  line_set_on_ = on;
 }
 
 void Writer::start(std::string& out) {

@@ -96,6 +96,7 @@ class Writer {
     bool line_set = false;  // in the terminal's line drawing set (smacs)
   };
   void make_glyphs();
+  void line_set(bool on, std::string& out);
   void place();
   int visible_rows() const { return rows_ < kRows ? rows_ : kRows; }
   int view_for(const Frame& frame) const;
@@ -108,6 +109,7 @@ class Writer {
   std::array<Glyph, 256> glyphs_;
   std::array<std::uint8_t, kVideoBytes> last_cells_{};  // the frame last painted
   bool last_known_ = false;
+  bool line_set_on_ = false;  // smacs sent; always off between paints
   bool full_ = true;
   bool notice_shown_ = false;
   std::array<Look, kRows * kCols> shadow_{};
