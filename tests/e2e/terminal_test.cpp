@@ -283,6 +283,81 @@ std::string difference(const e2e::Snapshot& want, const std::vector<std::string>
   return {};
 }
 
+// A cell's colours as tmux holds them (-1: the terminal's default).
+struct Colours {
+  int fg = -1, bg = -1;
+  bool operator==(const Colours&) const = default;
+};
+
+// capture-pane -e: each row's cells with the colours in force; SGR state
+// carries over from row to row, as tmux writes it.
+std::vector<std::vector<std::pair<char32_t, Colours>>> coloured_cells(const std::string& text) {
+  std::vector<std::vector<std::pair<char32_t, Colours>>> rows(1);
+  Colours pen;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (b == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < text.size() && !std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+      if (end < text.size() && text[end] == 'm') {
+        std::vector<int> p;
+        std::string num;
+        for (std::size_t k = i + 2; k <= end; ++k) {
+          if (std::isdigit(static_cast<unsigned char>(text[k]))) num += text[k];
+          else p.push_back(num.empty() ? 0 : std::stoi(num)), num.clear();
+        }
+        for (std::size_t k = 0; k < p.size(); ++k) {
+          const int v = p[k];
+          if (v == 0) pen = {};
+          else if (v >= 30 && v <= 37) pen.fg = v - 30;
+          else if (v == 39) pen.fg = -1;
+          else if (v >= 40 && v <= 47) pen.bg = v - 40;
+          else if (v == 49) pen.bg = -1;
+          else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+          else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+          else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) (v == 38 ? pen.fg : pen.bg) = p[k + 2], k += 2;
+        }
+      }
+      i = end + 1;
+    } else if (b < 0x20) {
+      ++i;  // SO, SI
+    } else {
+      const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      std::string_view seq(text.data() + i, std::min(len, text.size() - i));
+      char32_t u = b < 0x80 ? b : 0;
+      for (char ch : seq) u = u * 64 + (static_cast<unsigned char>(ch) & 0x3F);  // only compared for blanks
+      rows.back().push_back({b == ' ' ? U' ' : u, pen});
+      i += len;
+    }
+  }
+  return rows;
+}
+
+// Empty when every cell tmux holds has the colours of the snapshot's attribute
+// (terminals of 16 colours or more; blanks show no foreground).
+std::string colour_difference(const e2e::Snapshot& want, const std::string& pane, int top, int row_offset, int col_offset,
+                              int rows) {
+  static constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const auto cells = coloured_cells(pane);
+  for (int r = row_offset; r < row_offset + std::min(rows, 25) && r < static_cast<int>(cells.size()); ++r) {
+    const int screen_row = r - row_offset + top;
+    const auto& line = cells[static_cast<std::size_t>(r)];
+    for (int c = 0; c < 80 && col_offset + c < static_cast<int>(line.size()); ++c) {
+      const int attr = want.attr(screen_row, c);
+      const Colours expect{kAnsiOf[attr & 7] + (attr & 8 ? 8 : 0), kAnsiOf[(attr >> 4) & 7] + (attr & 0x80 ? 8 : 0)};
+      const auto& [glyph, got] = line[static_cast<std::size_t>(col_offset + c)];
+      if (got.bg != expect.bg || (glyph != U' ' && got.fg != expect.fg))
+        return "colours at screen " + std::to_string(screen_row) + "," + std::to_string(c) + ": want " +
+               std::to_string(expect.fg) + "/" + std::to_string(expect.bg) + ", got " + std::to_string(got.fg) + "/" +
+               std::to_string(got.bg);
+    }
+  }
+  return {};
+}
+
 struct TermCase {
   const char* term;
   int cols, rows;
@@ -310,6 +385,8 @@ TEST_P(TerminalTable, ShowsWhatHeadlessShows) {
                               "; echo $? >" + quoted(status) + "; sleep 60";  // a dead pane's screen is not kept
   ASSERT_TRUE(t.start(command, c.cols, c.rows));
 
+  const std::string_view term = c.term;
+  const bool full_colour = term.ends_with("256color");  // 16 colours and more: compared cell by cell
   View v;
   if (c.rows > 25) v.row_offset = (c.rows - 25) / 2;
   if (c.cols > 80) v.col_offset = (c.cols - 80) / 2;
@@ -322,12 +399,16 @@ TEST_P(TerminalTable, ShowsWhatHeadlessShows) {
       const auto cursor = lines_of(t.pane("#{cursor_x} #{cursor_y}"));
       int x = -1, y = -1;
       if (!cursor.empty()) std::sscanf(cursor[0].c_str(), "%d %d", &x, &y);
+      int top = 0;
       why = difference(screens[i], pane, c.rows, v, x, y);
       if (!why.empty() && c.rows == 24) {  // the other position of the 24-row view
         View other = v;
         other.top = 1;
-        if (difference(screens[i], pane, c.rows, other, x, y).empty()) why.clear();
+        if (difference(screens[i], pane, c.rows, other, x, y).empty()) why.clear(), top = 1;
       }
+      if (why.empty() && full_colour)
+        why = colour_difference(screens[i], t.tmux({"capture-pane", "-p", "-e", "-t", "demo"}).out, top, v.row_offset,
+                                v.col_offset, c.rows);
       return why.empty();
     });
     ASSERT_TRUE(same) << "step " << i << " (" << kSteps[i].script << "): " << why << "\n" << t.screen();
