@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -52,9 +53,22 @@ void write_all(int fd, const std::string& s) {
 }
 
 // Box lines as UTF-8 only where the locale's character set is UTF-8.
+// The locale the environment names, by its name alone (one not installed
+// cannot be loaded, yet the terminal still shows UTF-8).
+bool named_utf8() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string name(v);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
 bool locale_is_utf8() {
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
-  if (!std::setlocale(LC_CTYPE, "")) return false;
+  if (!std::setlocale(LC_CTYPE, "")) return named_utf8();
   const std::string set = nl_langinfo(CODESET);
   std::setlocale(LC_CTYPE, before.c_str());  // the programs keep working in their own locale
   return set == "UTF-8" || set == "utf8";
