@@ -171,6 +171,25 @@ TEST(StartUp, WarningsCarryTheLineAndTheSessionGoesOn) {
   EXPECT_NE(r.err.find(ini.string() + ":4: unknown key 'autosav' in [options] is ignored"), std::string::npos) << r.err;
 }
 
+// Headless runs never look at the terminal: no TERM, a dumb one, NO_COLOR.
+TEST(StartUp, HeadlessRunsIgnoreTerm) {
+  for (const char* term : {"", "dumb", "no-such-terminal"}) {
+    Sandbox box;
+    const fs::path ini = box.root() / "dunsk.ini";
+    std::ofstream(ini) << "[drives]\nC = c\n";
+    Options o;
+    o.keys = "<dump>";
+    o.env["DUNSK_CONFIG"] = ini.string();
+    o.env["TERM"] = term;
+    o.env["NO_COLOR"] = "1";
+    const Result r = box.run("dunsk", o);
+    EXPECT_EQ(r.exit_code, 99) << term << ": " << r.err;
+    ASSERT_FALSE(r.screens.empty()) << term;
+    EXPECT_TRUE(r.screens[0].contains("Select a report")) << term;
+    EXPECT_NE(r.screens[0].attr(24, 0), 0x07) << term;  // the colour scheme, as always headless
+  }
+}
+
 // ---- installed ----------------------------------------------------------------------
 
 TEST(Install, IntoADestdirThenAFirstRunMakesTheUsersFolders) {
