@@ -89,7 +89,6 @@ void wait_with(std::string_view line, int colour) {
 }  // namespace
 
 int run(int argc, char** argv) {
-  if (answer_info_options(argc, argv)) return 0;
   install_hooks();
   init_video();
   sess::attach_session(kModuleId);

@@ -4,9 +4,7 @@
 
 namespace gridxf {
 // Never returns normally after the session is attached: every way out is
-// the exit routine. Returns only for --help and --version.
+// the exit routine.
 int run(int argc, char** argv);
 
-// --help / --version: prints and returns true when one was asked for.
-bool answer_info_options(int argc, char** argv);
 }  // namespace gridxf

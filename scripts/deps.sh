@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when running as root; otherwise names them.
 set -eu
-pkgs="cmake ninja-build g++ libncurses-dev libgtest-dev tmux"
+pkgs="cmake ninja-build g++ libncurses-dev libgtest-dev tmux python3 ncurses-base"
 missing=""
 for p in $pkgs; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
