@@ -27,7 +27,7 @@ namespace {
 constexpr std::size_t kCopyBlock = 4096;
 constexpr int kStopCheckBytes = 500;
 constexpr char kCtrlZ = 26;
-constexpr std::string_view kRestartProgram = "prform";
+constexpr std::string_view kRestartProgram = "prform.exe";
 
 std::string_view trim_left(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);

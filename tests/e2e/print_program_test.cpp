@@ -164,13 +164,13 @@ TEST(PrintMenu, HandOverRestartsAndResumesAfterTheCommand) {
   ASSERT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(p.form().next(), "C:\\APPRAISE\\OTHER.EXE \"SMITH\"");
   std::string ret = p.form().ret();
-  ASSERT_EQ(ret.rfind("prform SMITH.C73 J~E1~", 0), 0u) << ret;
+  ASSERT_EQ(ret.rfind("prform.exe SMITH.C73 J~E1~", 0), 0u) << ret;
   // The form program's usual return command travels in its short form.
   EXPECT_EQ(ret.substr(ret.size() - 2), " =");
   EXPECT_EQ(printout(p), "before ");
   // The launcher runs the return command: the words after the program.
   std::vector<std::string> args;
-  std::istringstream words(ret.substr(7));
+  std::istringstream words(ret.substr(11));
   for (std::string w; words >> w;) args.push_back(w);
   ASSERT_EQ(args.size(), 3u);
   auto second = p.run("<dump><F3><dump>Y", args);
@@ -277,12 +277,12 @@ TEST(PrintMenu, HandOverFitsTheSlotForEveryReportName) {
     ASSERT_EQ(first.exit_code, 0) << first.err;
     EXPECT_EQ(p.form().next(), "C:\\APPRAISE\\OTHER.EXE \"JOHNSON1\"");
     const std::string ret = p.form().ret();
-    ASSERT_EQ(ret.rfind("prform " + c.first + " J~", 0), 0u) << ret;
+    ASSERT_EQ(ret.rfind("prform.exe " + c.first + " J~", 0), 0u) << ret;
     EXPECT_LE(ret.size(), 124u) << ret;
     EXPECT_EQ(printout(p), "before ");
 
     std::vector<std::string> args;
-    std::istringstream words(ret.substr(7));
+    std::istringstream words(ret.substr(11));
     for (std::string w; words >> w;) args.push_back(w);
     auto second = p.run(queue ? "" : "<dump><F3><dump>Y", args);
     ASSERT_EQ(second.exit_code, 0) << second.err;
