@@ -139,29 +139,47 @@ TEST(TextRoom, TypingPastEveryRowEndLeavesFramesAndNeighboursAlone) {
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Target& t) { return t.code.rfind(page, 0) == 0; }))
         << page;
   }
-  std::map<std::string, std::map<std::string, int>> walked;
-  for (Target& t : all) {
-    if (t.walk.empty()) continue;
-    auto& downs = walked[t.walk];
-    if (downs.empty()) downs = downs_in_column(t.walk, 33);
-    auto at = downs.find(t.code);
-    if (at == downs.end()) {
-      ADD_FAILURE() << t.code << " not on the walk down its column";
-      continue;
+  // Fields typed into, in screen triples: before, while typing, after Home.
+  const std::string kTyped = "<dump><Home><dump>";
+  auto check = [&](const Target& t, const e2e::Result& r, std::size_t at) {
+    if (r.screens.size() < at + 3 || code_shown(r.screens[at]) != t.code) {
+      ADD_FAILURE() << t.code << " not reached";
+      return;
     }
-    for (int k = 0; k < at->second; ++k) t.walk += "<Down>";
-  }
+    EXPECT_EQ(damage(r.screens[at], r.screens[at + 1], t.window), "") << t.code << " while typing";
+    EXPECT_EQ(damage(r.screens[at], r.screens[at + 2], t.window), "") << t.code << " after the redisplay";
+  };
+  // Grid fields: one run down each column, each field emptied again before the next.
+  std::map<std::string, std::vector<const Target*>> columns;
   for (const Target& t : all) {
+    if (!t.walk.empty() && is_grid_page(find_page(t.letter, t.page + 1))) columns[t.walk].push_back(&t);
+  }
+  for (const auto& [open, fields] : columns) {
+    const std::map<std::string, int> downs = downs_in_column(open, 33);
+    std::string keys = open;
+    int at = 0;
+    std::vector<const Target*> typed;
+    for (const Target* t : fields) {
+      auto d = downs.find(t->code);
+      if (d == downs.end()) {
+        ADD_FAILURE() << t->code << " not on the walk down its column";
+        continue;
+      }
+      for (; at < d->second; ++at) keys += "<Down>";
+      keys += "<dump>" + typing(t->window.capacity) + kTyped + "<C-y>";
+      typed.push_back(t);
+    }
+    Form f;
+    auto r = f.run(keys + "<F1><A-p>");
+    for (std::size_t k = 0; k < typed.size(); ++k) check(*typed[k], r, 3 * k);
+  }
+  // The other windows: one run each, from a report saved on the field.
+  for (const Target& t : all) {
+    if (!t.walk.empty() && is_grid_page(find_page(t.letter, t.page + 1))) continue;
     Form f;
     if (t.walk.empty())
       write_file(f.data(), report_bytes(5, std::vector<std::string>(kRecordCount), -1, t.letter, t.page, t.index));
-    auto r = f.run(t.walk + "<dump>" + typing(t.window.capacity) + "<dump><Home><dump><F1><A-p>");
-    if (r.screens.size() < 3u || code_shown(r.screens[0]) != t.code) {
-      ADD_FAILURE() << t.code << " not reached: " << (r.screens.empty() ? "" : code_shown(r.screens[0]));
-      continue;
-    }
-    EXPECT_EQ(damage(r.screens[0], r.screens[1], t.window), "") << t.code << " while typing";
-    EXPECT_EQ(damage(r.screens[0], r.screens[2], t.window), "") << t.code << " after the redisplay";
+    check(t, f.run(t.walk + "<dump>" + typing(t.window.capacity) + kTyped + "<F1><A-p>"), 0);
   }
 }
 
