@@ -114,18 +114,30 @@ std::string typing(int capacity) {
   return out.substr(0, static_cast<std::size_t>(capacity + 3));
 }
 
+// A row's cells, one UTF-8 character each.
+std::vector<std::string> row_cells(const std::string& row) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < row.size();) {
+    std::size_t n = 1;
+    while (i + n < row.size() && (static_cast<unsigned char>(row[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(row.substr(i, n));
+    i += n;
+  }
+  out.resize(80, " ");
+  return out;
+}
+
 // Cells outside the window that held something and now hold something else.
 std::string damage(const e2e::Snapshot& before, const e2e::Snapshot& after, const TextWindow& w) {
   const auto own = own_cells(w);
   std::string out;
   for (int row = 1; row < 23; ++row) {
+    const std::vector<std::string> was = row_cells(before.rows[row]), now = row_cells(after.rows[row]);
+    const std::string &attr_was = before.attrs[row], &attr_now = after.attrs[row];
     for (int col = 0; col < 80; ++col) {
-      if (own[row][col]) continue;
-      const std::string was = cells(before, row, col, 1);
-      if (was == " ") continue;
-      const std::string now = cells(after, row, col, 1);
-      if (now != was || after.attr(row, col) != before.attr(row, col))
-        out += " (" + std::to_string(row) + "," + std::to_string(col) + ") '" + was + "'->'" + now + "'";
+      if (own[row][col] || was[col] == " ") continue;
+      if (now[col] != was[col] || attr_now.compare(2 * col, 2, attr_was, 2 * col, 2) != 0)
+        out += " (" + std::to_string(row) + "," + std::to_string(col) + ") '" + was[col] + "'->'" + now[col] + "'";
     }
   }
   return out;
