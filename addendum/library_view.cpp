@@ -67,19 +67,87 @@ struct Heading {
 constexpr Heading kAddressHeadings[] = {
     {6, "City", "----"}, {27, "County", "------"}, {45, "State", "-----"}, {53, "Zip", "---"}};
 
-struct Layout {
-  int width, rows, heading;
+// How one string of a document is laid out: its first line, the lines after
+// it and the rows it may take.
+struct Lines {
+  int first = 0, rest = 0, rows = 1;
 };
 
-Layout layout_for(bool scraps, const std::string& code) {
-  if (scraps) return {62, 3, 2};
+struct Layout {
+  int width, rows, heading;
+  std::vector<Lines> strings;  // by string; the last one serves the rest
+};
+
+constexpr int kWideLine = 65, kMaxNeed = 70, kLongOneLine = 65;
+
+bool multi_line(const FieldRecord& f) { return f.kind() == kText && f.group != 0; }
+
+const TextWindow* window_of(const FieldRef& r) {
+  if (!r || !multi_line(*r.record)) return nullptr;
+  return &page_entry(r.page).windows[r.record->group];
+}
+
+// A field of a group of several: what it needs across and the rows it takes.
+// `need` is the largest need so far.
+Lines group_field(const FieldRef& r, int& need) {
+  const int length = r.record->length;
+  const TextWindow* w = window_of(r);
+  if (w == nullptr) {
+    if (length <= kMaxNeed) {
+      need = std::max(need, length);
+      return {length, length, 1};
+    }
+    need = std::max(need, length / 2 + 5);
+    return {length / 2, length / 2, 2};
+  }
+  const int line = std::max<int>(w->cont_width, 1);
+  need = std::max(need, line + 5);
+  if (need > kMaxNeed) {
+    need = kMaxNeed;
+    return {kWideLine, kWideLine, length / kWideLine + 1};
+  }
+  return {w->visible, line, std::max(length / line, 1)};
+}
+
+Layout group_layout(const std::string& code, int size) {
+  const FieldRef head = find_field(code);
+  if (!head) return {kMaxWidth, size, 2, {}};
+  Layout l{0, 1, 2, {}};
+  int need = 0;
+  for (int i = 0; i < size; ++i) {
+    const FieldRef r{head.page, head.index + i, head.record + i};
+    if (r.record->is_end()) break;
+    const Lines lines = group_field(r, need);
+    l.strings.push_back(lines);
+    l.rows += lines.rows;
+  }
+  l.width = need + 9;
+  return l;
+}
+
+Layout single_layout(const std::string& code) {
+  const FieldRef r = find_field(code);
   const FieldContext* c = current_field_context();
+  const int length = r ? r.record->length
+                       : c != nullptr && c->code == code && c->record != nullptr ? c->record->length : 60;
+  if (const TextWindow* w = window_of(r)) {
+    const int line = std::max<int>(w->cont_width, 1);
+    const int width = std::max<int>(w->visible, line) + 14;
+    if (width > kMaxWidth) return {kMaxWidth, length / kWideLine + 1, 2, {{kWideLine, kWideLine, length / kWideLine + 1}}};
+    const int rows = length / line + 1;
+    return {width, rows, 2, {{w->visible, line, rows}}};
+  }
+  if (length <= kLongOneLine) return {length + 9, 1, 2, {{length, length, 1}}};
+  const int half = std::max(length / 2, 1);
+  const int rows = length / half + 1;
+  return {half + 14, rows, 2, {{half, half, rows}}};
+}
+
+Layout layout_for(bool scraps, const std::string& code) {
+  if (scraps) return {62, 3, 2, {{48, 48, 2}}};
+  if (code == kAddressGroup) return {68, 1, 4, {}};
   const int size = group_size(code);
-  if (code == kAddressGroup) return {68, 1, 4};
-  if (size > 1) return {kMaxWidth, size, 2};
-  const int length = c != nullptr && c->code == code && c->record != nullptr ? c->record->length : 60;
-  if (length <= 65) return {std::max(kMinWidth, length + 9), 1, 2};
-  return {kMaxWidth, length / 65 + 1, 2};
+  return size > 1 ? group_layout(code, size) : single_layout(code);
 }
 
 struct View {
@@ -87,6 +155,7 @@ struct View {
   std::string code;
   bool scraps = false;
   ViewBox box;
+  std::vector<Lines> strings;
   int count = 0;
   int page = 0;
   int last_match = 0;
@@ -106,16 +175,22 @@ std::string view_title(bool scraps, const std::string& code, int count) {
 
 int page_count(const View& v) { return std::max(1, (v.count + v.box.per_page - 1) / v.box.per_page); }
 
-// The rows one document shows: its strings cut into lines of the box's width.
-std::vector<std::string> doc_rows(const DocList& d, int width, int rows) {
+// The rows one document shows: each string from its own row on, cut into its
+// lines; an empty string keeps its rows.
+std::vector<std::string> doc_rows(const DocList& d, const std::vector<Lines>& strings, int width, int rows) {
   std::vector<std::string> out;
-  for (const std::string& s : d) {
-    for (std::size_t at = 0; at < s.size() || (s.empty() && at == 0); at += static_cast<std::size_t>(width)) {
-      out.push_back(s.substr(at, static_cast<std::size_t>(width)));
-      if (s.empty()) break;
+  for (std::size_t k = 0; k < d.size() && static_cast<int>(out.size()) < rows; ++k) {
+    const Lines l = strings.empty() ? Lines{width, width, rows} : strings[std::min(k, strings.size() - 1)];
+    const std::string& s = d[k];
+    std::size_t at = 0;
+    for (int row = 0; row < l.rows; ++row) {
+      const std::size_t n = static_cast<std::size_t>(std::max(row == 0 ? l.first : l.rest, 1));
+      out.push_back(at < s.size() ? s.substr(at, n) : std::string());
+      at += n;
+      if (at >= s.size() && strings.empty()) break;
     }
-    if (static_cast<int>(out.size()) >= rows) break;
   }
+  while (!out.empty() && out.back().empty()) out.pop_back();
   out.resize(std::min<std::size_t>(out.size(), static_cast<std::size_t>(rows)));
   return out;
 }
@@ -148,7 +223,7 @@ void draw_view(View& v, const NumberList& list) {
       write_text(row, b.left + 6, line, kTextColour);
       continue;
     }
-    const std::vector<std::string> lines = doc_rows(*d, text_width, std::max(rows, 1));
+    const std::vector<std::string> lines = doc_rows(*d, v.strings, text_width, std::max(rows, 1));
     for (std::size_t i = 0; i < lines.size(); ++i)
       write_text(row + static_cast<int>(i), b.left + 6, lines[i], kTextColour);
   }
@@ -271,6 +346,7 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
   const FieldContext* c = current_field_context();
   const int field_row = c != nullptr && c->code == v.code ? c->window.row : 12;
   v.box = view_box(l.width, l.rows, l.heading, field_row);
+  v.strings = l.strings;
   const ViewBox& b = v.box;
   const Rect saved = saved_rect(b.left, b.top, b.left + b.width, b.top + b.height);
   save_window(saved);

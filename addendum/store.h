@@ -140,6 +140,7 @@ struct FieldContext {
   std::string code;                // "B-3-1"
   FieldRecord* record = nullptr;   // value and capacity
   text::TextWindow window{};       // the field's text window
+  std::uint8_t room_ends[25] = {}; // where the window's rows must stop (text::set_room_ends)
 };
 void set_field_context(const FieldContext& context);
 void clear_field_context();

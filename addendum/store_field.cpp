@@ -191,6 +191,7 @@ void open_section_for_field(int section) {
   settle_field_text(section, f);
   fst.editor.close_window();
   text::SCREEN_CONVERT(fst.context.window);
+  text::set_room_ends(fst.context.room_ends);
   text::INIT_TEXT(f.value);
   show_addend_word(fst.context.code);
 }

@@ -440,6 +440,12 @@ void SCREEN_CONVERT(const TextWindow& window) {
   field().convert(l);
 }
 
+void set_room_ends(const std::uint8_t (&ends)[25]) {
+  RoomEnds r{};
+  std::copy(std::begin(ends), std::end(ends), r.begin());
+  field().set_room_ends(r);
+}
+
 void INIT_TEXT(const char* text) {
   const std::string_view s = text ? std::string_view(text) : std::string_view();
   if (s.size() + 1 > static_cast<std::size_t>(kBufferBytes)) {

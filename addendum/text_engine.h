@@ -30,6 +30,10 @@ TextWindow one_line(int row, int col, int length);
 // Builds the layout table of a window and makes pair 0 current. Ends the
 // program (code 2) when the window needs more than ten continuation pairs.
 void SCREEN_CONVERT(const TextWindow& window);
+// After SCREEN_CONVERT: per screen row, the first column the field must not
+// write (0: the screen's edge), so that text never runs onto a frame or a
+// neighbour.
+void set_room_ends(const std::uint8_t (&ends)[25]);
 // Copies the text (none: empty) into the edit buffer, puts the cursor at the
 // field start and shows the whole field. Ends the program (code 2) for a text
 // of more than 999 characters.

@@ -115,7 +115,15 @@ int EditField::row_end(int p, int part) const {
 // columns past the row's own end (a first line may end well left of the
 // continuation lines, with other fields beside it), and never off the screen.
 int EditField::run_limit(int p, int part) const {
-  return std::min({limit_col(), nominal_end(p, part) + kRunPast, kScreenCols});
+  // A break hyphen goes one column after a first row's last character.
+  const int room = room_end(row_screen(p, part)) - (part == 0 ? 1 : 0);
+  return std::min({limit_col(), nominal_end(p, part) + kRunPast, kScreenCols, room});
+}
+
+int EditField::room_end(int row) const {
+  if (row < 0 || row >= kScreenRows) return kScreenCols;
+  const int end = layout_.room_ends[static_cast<std::size_t>(row)];
+  return end > 0 ? std::min(end, kScreenCols) : kScreenCols;
 }
 
 Cursor EditField::start_of(int p) const {
@@ -135,7 +143,7 @@ int EditField::last_row() const {
 // ---- painting ----------------------------------------------------------------------
 
 void EditField::put_raw(int row, int col, char ch, int colour) {
-  if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols || !surface_.put) return;
+  if (row < 0 || row >= kScreenRows || col < 0 || col >= room_end(row) || !surface_.put) return;
   surface_.put(row, col, ch, colour);
 }
 
@@ -301,7 +309,7 @@ EditField::Step EditField::write_at(int k, int quick_row, int& next) {
     const int nominal = nominal_end(p, 0);
     if (cur_.col >= nominal) {
       const int grown = cur_.col + 1 - nominal;
-      const bool room = grown < pr.second.width && cur_.col < kScreenCols;
+      const bool room = grown < pr.second.width && cur_.col < room_end(cur_.row) - 1;
       const bool at_limit = multi_pair() && cur_.col >= run_limit(p, 0);
       if (is_break(ch) || at_limit || !room) {
         first_row_break(ch);

@@ -40,10 +40,15 @@ struct Pair {
   std::uint8_t hyphen = 0;  // a hyphen is shown after the first row
   bool end() const { return first.width == 0 && second.width == 0; }
 };
+// Per screen row, the first column that is not the field's to write: a frame,
+// a divider or a neighbouring field. 0 means the screen's edge.
+using RoomEnds = std::array<std::uint8_t, kScreenRows>;
+
 struct Layout {
   std::array<Pair, kPairEntries> pairs{};
   std::int16_t limit_col = 0;
   std::int16_t field_length = 0;
+  RoomEnds room_ends{};
 };
 
 // False when the window needs more than ten continuation pairs.
@@ -81,6 +86,9 @@ class EditField {
 
   // ---- layout ----
   void convert(const Layout& l);
+  // Text runs past a row's end, break hyphens and the last character shown
+  // stop short of these columns.
+  void set_room_ends(const RoomEnds& ends) { layout_.room_ends = ends; }
   const Layout& layout() const { return layout_; }
   int limit_col() const { return layout_.limit_col ? layout_.limit_col : kDefaultLimit; }
 
@@ -151,6 +159,7 @@ class EditField {
   int nominal_end(int p, int part) const;
   int row_end(int p, int part) const;  // effective end, one past the last column
   int run_limit(int p, int part) const;
+  int room_end(int row) const;
   Cursor start_of(int p) const;
   RowState& state(int p, int part) { return rows_[static_cast<std::size_t>(p * 2 + part)]; }
   bool multi_pair() const { return pair_count(layout_) > 1; }

@@ -95,8 +95,8 @@ void help(int page) { view_screen_file("FORM.HLP", page); }
 
 int help_page() { return slot_selected() ? kGridHelpPage : kHelpPage; }
 
-int first_stop() {
-  int i = 0;
+int first_stop(int from = 0) {
+  int i = from;
   while (!pe.fields[i].is_end() && non_stop(pe.fields[i])) ++i;
   return i;
 }
@@ -377,7 +377,9 @@ int leave_page_prompt(int& k) {
       break;
     }
     if (a == 'N' || a == key::CtrlX || a == key::Down || a == key::F9) {
-      result = first_stop() + st.base_offset;
+      // The column's first field is the base itself; on the second grid the
+      // subject column before it holds no stops, so count from the base.
+      result = first_stop(st.base_offset);
       break;
     }
     if (a == 'Y') break;

@@ -1,12 +1,15 @@
 #include "form/editor_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "addendum/store.h"
 #include "addendum/library_select.h"
 #include "addendum/text_engine.h"
 #include "form/calculator.h"
 #include "form/page_draw.h"
+#include "form/window_room.h"
 #include "toolkit/keys.h"
 
 namespace form {
@@ -18,6 +21,7 @@ text::TextWindow to_engine(const TextWindow& w) {
 // Page drawing shows a window's value through the engine's layout.
 void show_through_engine(const TextWindow& w, const char* value, int /*colour*/) {
   text::SCREEN_CONVERT(to_engine(w));
+  text::set_room_ends(window_room(w).ends);
   text::INIT_TEXT(value);
 }
 }  // namespace
@@ -34,6 +38,7 @@ TextWindow one_line_window(const FieldRecord& f) {
 
 std::string edit_in_window(const TextWindow& window, const char* value, int start_offset, int& end_offset) {
   text::SCREEN_CONVERT(to_engine(window));
+  text::set_room_ends(window_room(window).ends);
   text::INIT_TEXT(value);
   std::string out = text::edit(start_offset, false);
   end_offset = text::text_index();
@@ -67,7 +72,10 @@ void install_text_engine() {
 }
 
 void name_field_for_addendum(const char* code, FieldRecord* f, const TextWindow& window) {
-  addendum::set_field_context({code, f, to_engine(window)});
+  addendum::FieldContext context{code, f, to_engine(window)};
+  const WindowRoom room = window_room(window);
+  std::copy(std::begin(room.ends), std::end(room.ends), std::begin(context.room_ends));
+  addendum::set_field_context(context);
 }
 
 void clear_field_for_addendum() { addendum::clear_field_context(); }

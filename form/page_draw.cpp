@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "form/window_room.h"
 #include "platform/video.h"
 #include "toolkit/screen.h"
 
@@ -200,6 +201,8 @@ void draw_page(FixedText* texts, FieldRecord* fields, TextWindow* windows) {
   const int nf = count_fields(fields);
   state.last_stop = compute_last_stop(fields, nf);
   draw_report_name();
+  const bool own_page = state.page >= 0 && page_entry(state.page).fields == fields;
+  set_room_page(texts, fields, windows, own_page ? page_entry(state.page).frame : nullptr, state.slot == 0);
   for (int i = 0; i < nt; ++i)
     if (on_screen(texts[i].row, texts[i].col)) write_text(texts[i].row, texts[i].col, texts[i].text, texts[i].colour);
   for (int i = 0; i < nf; ++i) {

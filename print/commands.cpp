@@ -15,6 +15,7 @@
 #include "print/pak.h"
 #include "print/pconfig.h"
 #include "print/replace.h"
+#include "print/restart.h"
 #include "print/state.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
@@ -26,9 +27,7 @@ namespace {
 constexpr std::size_t kCopyBlock = 4096;
 constexpr int kStopCheckBytes = 500;
 constexpr char kCtrlZ = 26;
-// The restart command names the program by its base name: the launcher
-// finds it with or without .EXE, and the slot has little room to spare.
-constexpr std::string_view kRestartProgram = "prform";
+constexpr std::string_view kRestartProgram = "prform.exe";
 
 std::string_view trim_left(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -162,9 +161,9 @@ void hand_over(std::string_view op) {
   prtclose();
   build_stateline('J');
   std::string next{trim_right(trim_left(op))};
-  std::string restart = std::string{kRestartProgram} + " " +
-                        (s.queue_name.empty() ? s.report_name : s.queue_name) + " " + s.stateline + " " +
-                        launcher_return_command();
+  const std::string& first = s.queue_name.empty() ? s.report_name : s.queue_name;
+  std::string restart = std::string{kRestartProgram} + " " + first + " " + s.stateline + " " +
+                        short_return_command(launcher_return_command(), first);
   if (next.size() > static_cast<std::size_t>(sess::kMaxCommand) ||
       restart.size() > static_cast<std::size_t>(sess::kMaxCommand)) {
     warning("docommand() command line too long for the launcher [%s]", next.c_str());

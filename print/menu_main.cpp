@@ -10,6 +10,7 @@
 #include "print/pak.h"
 #include "print/pconfig.h"
 #include "print/replace.h"
+#include "print/restart.h"
 #include "report/report_file.h"
 #include "session/session.h"
 #include "toolkit/screen.h"
@@ -193,12 +194,10 @@ void state_arguments(const std::vector<std::string>& args) {
       queue_keys(!s.queue_name.empty());
       get_stateline_data();
       if (args.size() > 3) {
-        // The return command was split into words on the way; join them again.
-        std::string back;
-        for (std::size_t i = 3; i < args.size(); ++i) {
-          if (!back.empty()) back += ' ';
-          back += args[i];
-        }
+        // The return command was split into words on the way, and may come
+        // in its short form; join and expand it again.
+        const std::string back =
+            full_return_command(std::vector<std::string>(args.begin() + 3, args.end()), args[1]);
         set_saved_return_command(back);
         sess::set_return_command(back);
       }

@@ -136,6 +136,7 @@ void format_number(double value, char* dest, int width, std::uint8_t format_byte
 
   std::string text;
   if (value == 0) {
+    value = 0.0;  // a negated sum can be -0.0; an exact zero shows no sign
     text = zero_value_text(value, pad, decimals, z);
   } else {
     text = value_text(value, pad, decimals, f);

@@ -298,6 +298,44 @@ TEST(Layout, FullFieldShowsOneCharacterBeyondAndKeepsTheRest) {
   EXPECT_EQ(colour(3, 15), kBeyondColour);
 }
 
+// A frame two columns after row 6's end: the typed word runs on only up to it.
+TEST(Layout, RunOnStopsBeforeTheRoomEnd) {
+  Field t(kW112);
+  RoomEnds ends{};
+  ends[6] = 44;
+  t.f.set_room_ends(ends);
+  t.type("The quick brown fox j");
+  EXPECT_EQ(cells(6, 42, 3), "j..");  // runs on past the row's end
+  t.type("u");  // column 44 is not the field's: the word goes down
+  EXPECT_EQ(cells(6, 42, 3), "  .");
+  EXPECT_EQ(cells(7, 22, 3), "ju_");
+  t.type("mp ");
+  EXPECT_EQ(cells(7, 22, 5), "jump ");
+  EXPECT_EQ(cells(6, 44, 1), ".");
+}
+
+// The hyphen of a first-row break and the last character shown keep off the
+// room end too.
+TEST(Layout, HyphenAndLastCharacterKeepOffTheRoomEnd) {
+  const std::string head = std::string(19, 'a') + " " + std::string(43, 'b') + " ";
+  Field t(kW112);
+  RoomEnds ends{};
+  ends[7] = 70;
+  t.f.set_room_ends(ends);
+  t.type(head + "abcdefghijklmnop");
+  EXPECT_EQ(cells(7, 66, 4), "abc-");  // the break comes one column early
+  EXPECT_EQ(cells(7, 70, 4), "....");
+  EXPECT_EQ(std::string(t.f.text()).substr(head.size()), "abcdefghijklmnop");
+
+  Field one(one_line(3, 10, 5));
+  RoomEnds edge{};
+  edge[3] = 15;
+  one.f.set_room_ends(edge);
+  one.type("abcdef");
+  EXPECT_EQ(cells(3, 10, 6), "abcde.");
+  EXPECT_STREQ(one.f.text(), "abcdef");
+}
+
 TEST(Layout, DeletingLeavesUnderscores) {
   Field t(kW112, "The quick brown fox jumps over");
   t.f.move_to(4);

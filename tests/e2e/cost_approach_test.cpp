@@ -46,4 +46,17 @@ TEST(CostE2e, NNotApplicableSkipsToTheLand) {
   EXPECT_EQ(f.value("H-1-3"), "       N/A");
 }
 
+// No depreciation at all: the total is the negated sum of three zeros, and an
+// exact zero never carries a sign, on screen or in the report.
+TEST(CostE2e, ZeroTotalDepreciationShowsNoSign) {
+  Form f;
+  f.session_text(1431 + 2 * 16, "0");  // the totals' zero text: a plain 0
+  auto r = f.run("<F1>H1000<Enter>80<Enter>" + ups_to("H-1-9") + "0<Enter><dump><F1><A-p>");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_FALSE(r.screens.empty());
+  EXPECT_EQ(trimmed(shown(r.screens[0], "H-1-12")), "0");
+  EXPECT_EQ(trimmed(shown(r.screens[0], "H-1-13")), "80000");
+  EXPECT_EQ(trimmed(f.value("H-1-12")), "0");
+}
+
 }  // namespace

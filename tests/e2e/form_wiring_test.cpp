@@ -35,6 +35,32 @@ TEST(FormWiring, F6StoresAFieldAsADocumentAndRecallsIt) {
   EXPECT_EQ(trimmed(f.value("A-1-4")), "JONES");
 }
 
+// The view of a field group sizes its box from the group's fields: A-1-20
+// (34 characters) and A-1-21 (40) need 40 + 9 columns, centred from column 15,
+// and a document takes 1 + 1 + 1 rows; the field on row 18 puts the box above
+// it, from row 0 to row 16, four documents a page, centred on rows 3 to 14.
+TEST(FormWiring, TheViewOfAFieldGroupIsSizedByItsFields) {
+  Form f;
+  std::string keys = downs_to("A-1-20");
+  for (const char* lender : {"FIRST BANK", "SECOND BANK", "THIRD BANK", "FOURTH BANK"})
+    keys += std::string("<C-y>") + lender + "<F6><F6><Enter>";
+  auto r = f.run(keys + "<F6><Enter><dump><Esc><Esc>");
+  ASSERT_FALSE(r.screens.empty());
+  const auto& s = r.screens[0];
+  EXPECT_TRUE(s.contains("VIEW DOCUMENTS (A-1-20), 4 Available")) << s.text();
+  EXPECT_EQ(cells(s, 0, 15, 1), "\u250c");
+  EXPECT_EQ(cells(s, 0, 64, 1), "\u2510");
+  EXPECT_EQ(cells(s, 16, 15, 1), "\u2514");
+  EXPECT_EQ(cells(s, 16, 64, 1), "\u2518");
+  const char* lenders[] = {"FIRST BANK", "SECOND BANK", "THIRD BANK", "FOURTH BANK"};
+  for (int k = 0; k < 4; ++k) {
+    const int row = 3 + 3 * k;
+    EXPECT_EQ(cells(s, row, 16, 4), std::to_string(k + 1).insert(0, 2, ' ') + ":") << row;
+    EXPECT_EQ(trimmed(cells(s, row, 21, 34)), lenders[k]) << row;
+  }
+  EXPECT_EQ(cells(s, 15, 17, 22), "Enter Document Number:");
+}
+
 }  // namespace
 
 namespace {

@@ -90,4 +90,25 @@ TEST(GridColumns, OnTheSecondGridShiftTabWrapsToTheLastComparable) {
   EXPECT_EQ(s.attr(1, 18), kHeadingAttr);
 }
 
+// The end-of-page question's N, Down and Ctrl-X go back to the first field of
+// the current comparable's column, on both pages of both grids.
+TEST(GridColumns, EndOfPageQuestionGoesBackToTheColumnsFirstField) {
+  struct Case { const char* keys; const char* expected; };
+  const Case cases[] = {
+      {"<F1>R<F10>N<dump>", "R-1-20"},
+      {"<F1>R<PgDn>N<F10><Down><dump>", "R-2-17"},
+      {"<F1>S<F10><C-x><dump>", "S-1-51"},
+      {"<F1>S<PgDn>N<F10>N<dump>", "S-2-49"},
+      {"<F1>T<PgDn>N<F10><C-x><dump>", "T-2-81"},
+      {"<F10>J<F10>N<dump>", "J-1-20"},
+      {"<F10>K<PgDn>N<F10><Down><dump>", "K-2-49"},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    auto r = f.run(c.keys);
+    ASSERT_FALSE(r.screens.empty()) << c.keys;
+    EXPECT_EQ(code_shown(r.screens.back()), c.expected) << c.keys;
+  }
+}
+
 }  // namespace

@@ -164,14 +164,15 @@ TEST(PrintMenu, HandOverRestartsAndResumesAfterTheCommand) {
   ASSERT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(p.form().next(), "C:\\APPRAISE\\OTHER.EXE \"SMITH\"");
   std::string ret = p.form().ret();
-  ASSERT_EQ(ret.rfind("prform SMITH.C73 J~E1~", 0), 0u) << ret;
-  EXPECT_EQ(ret.substr(ret.size() - kBack.size()), kBack);
+  ASSERT_EQ(ret.rfind("prform.exe SMITH.C73 J~E1~", 0), 0u) << ret;
+  // The form program's usual return command travels in its short form.
+  EXPECT_EQ(ret.substr(ret.size() - 2), " =");
   EXPECT_EQ(printout(p), "before ");
   // The launcher runs the return command: the words after the program.
   std::vector<std::string> args;
-  std::istringstream words(ret.substr(7));
+  std::istringstream words(ret.substr(11));
   for (std::string w; words >> w;) args.push_back(w);
-  ASSERT_EQ(args.size(), 4u);
+  ASSERT_EQ(args.size(), 3u);
   auto second = p.run("<dump><F3><dump>Y", args);
   ASSERT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(printout(p), "before after");
@@ -239,6 +240,55 @@ TEST(PrintQueue, AllMarkedPrintsNothing) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(fs::exists(p.appraise() / "PRINTOUT.TXT"));
   EXPECT_EQ(e2e::read_text(p.form().data("JOBSQ")), "ONE.C73\n");
+}
+
+// A hand-over's restart command begins with the print program's file name and
+// always fits the launcher's slot: with a 12-character report name, with a
+// queue file, and with a form program entry in a long folder, the restarted
+// program hands back the very same return command at its end.
+TEST(PrintMenu, HandOverFitsTheSlotForEveryReportName) {
+  struct Case {
+    const char* name;
+    std::string first;  // the report or queue name the print program gets
+    std::string keys;
+    std::string drive, dir, file;  // the form program's entry
+  };
+  const Case cases[] = {
+      {"long report name", "JOHNSON1.C73", "E1", "C:", "\\APPRAISE\\", "EDFORM.EXE"},
+      {"queue file", "PRINTJOB.JBQ", "", "C:", "\\APPRAISE\\", "EDFORM.EXE"},
+      {"other form entry", "JOHNSON1.C73", "E1", "D:", "\\APPRAISAL\\FORMS1073\\PROGRAMS\\", "EDFORM73.EXE"},
+  };
+  const std::string pak = "V 071387\nT Hand over\nT Step\nN 1 1 0 0 0\n"
+                          "C \"before \"\nO C:\\APPRAISE\\OTHER.EXE &FILE&\nC \"after\"\n*\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Print p;
+    const std::string back = c.drive + c.dir + c.file + " JOHNSON1.C73";
+    p.form().set_slots("", back);
+    p.form().session_text(924, c.drive);
+    p.form().session_text(927, c.dir);
+    p.form().session_text(991, c.file);
+    p.report(sample_values(), "JOHNSON1.C73");
+    const bool queue = c.first != "JOHNSON1.C73";
+    if (queue) std::ofstream(p.form().data(c.first), std::ios::binary) << "JOHNSON1.C73\n";
+    std::ofstream(p.pak() / (queue ? "1073-A.PAK" : "1073-E.PAK")) << pak;
+
+    auto first = p.run(c.keys, {c.first});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(p.form().next(), "C:\\APPRAISE\\OTHER.EXE \"JOHNSON1\"");
+    const std::string ret = p.form().ret();
+    ASSERT_EQ(ret.rfind("prform.exe " + c.first + " J~", 0), 0u) << ret;
+    EXPECT_LE(ret.size(), 124u) << ret;
+    EXPECT_EQ(printout(p), "before ");
+
+    std::vector<std::string> args;
+    std::istringstream words(ret.substr(11));
+    for (std::string w; words >> w;) args.push_back(w);
+    auto second = p.run(queue ? "" : "<dump><F3><dump>Y", args);
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(printout(p), "before after");
+    EXPECT_EQ(p.form().next(), back);
+  }
 }
 
 }  // namespace
