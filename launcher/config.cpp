@@ -290,8 +290,10 @@ void export_maps(const Ini& ini, std::string_view config_dir, std::vector<std::s
         pc::set_env("DUNSK_DEV_" + name, "file:" + pc::absolute_host_path(v.substr(5), config_dir), false);
       } else if (v.rfind("pipe:", 0) == 0) {
         pc::set_env("DUNSK_DEV_" + name, v, false);
+      } else if (v.rfind("pdf:", 0) == 0) {  // a folder keeps its trailing '/'
+        pc::set_env("DUNSK_DEV_" + name, "pdf:" + pc::absolute_host_path(v.substr(4), config_dir), false);
       } else {
-        errors.push_back("devices: " + k + " must be file:PATH or pipe:COMMAND");
+        errors.push_back("devices: " + k + " must be file:PATH, pipe:COMMAND or pdf:PATH");
       }
     }
   }
