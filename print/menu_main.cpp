@@ -108,6 +108,7 @@ void end_job() {
   PrintState& s = st();
   send_end();
   prtclose();
+  job_ends();
   s.outdev.clear();
   s.d_block = s.d_com = kNoD;
   s.infinite = false;
@@ -126,6 +127,7 @@ void print_copies(int n) {
   apply_order_preference();
   propak(slot.path, 0, false, 0, 0);
   config_ok(s.reentry ? std::max(s.cur_block, 0) : 0);
+  job_begins();
   prtopen();
   send_init();
   for (int k = s.reentry ? std::max(s.copy_number, 1) : 1; k <= n; ++k) {
