@@ -256,6 +256,7 @@ void main_menu(std::vector<std::string>& args) {
     s.menu = kMainMenu;
     draw_main();
     slot_message();
+    show_job_summary();
     set_cursor(prompt_row(), 10);
     Key k = get_key();
     if (k == '^') k = key::Enter;

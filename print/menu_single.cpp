@@ -232,6 +232,7 @@ Key dopmenu2() {
   for (;;) {
     s.menu = kSinglePageMenu;
     redraw_single_page();
+    show_job_summary();
     Key k = get_key();
     if (k == '^') k = key::Enter;
     if (k == key::Enter) k = static_cast<Key>(s.default_copies);

@@ -30,6 +30,7 @@ struct Channel {
   bool open = false;
   CommandRunner runner = nullptr;
   std::string name;  // the device or file last opened
+  std::string summary;  // what the last job printed, shown once
   int pages = 0;     // pages sent in the current job
 };
 Channel ch;
@@ -190,11 +191,15 @@ void job_ends() {
   std::string text = job_summary();
   pc::printer_job_end();
   ch.pages = 0;
-  if (text.empty()) return;
+  ch.summary = text.empty() ? std::string{} : "Printed " + text;
+}
+
+void show_job_summary() {
+  if (ch.summary.empty()) return;
   constexpr int kRow = 24, kWidth = 80;
-  text = "Printed " + text;
+  std::string text = std::move(ch.summary);
+  ch.summary.clear();
   if (text.size() > static_cast<std::size_t>(kWidth - 1)) text = "..." + text.substr(text.size() - (kWidth - 4));
-  write_text(kRow, 0, std::string(kWidth - 1, ' '), 7);
   write_text(kRow, 0, text, 7);
 }
 char output_mode() { return ch.mode; }

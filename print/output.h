@@ -22,9 +22,11 @@ bool output_open();
 void form_page_follows(int page);
 void page_sent();
 // The start and the end of a job: the document it makes is named after the
-// report; at the end the user is told how many pages went where (row 24).
+// report; at the end what it printed is kept for the user: how many pages
+// went where, shown once at row 24 when the menu is back.
 void job_begins();
 void job_ends();
+void show_job_summary();
 char output_mode();  // 'H', 'S', or 0 when nothing was opened
 // Raw (on) or cooked (off) device mode; false when the output is no device.
 bool raw_mode(bool raw);

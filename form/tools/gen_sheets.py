@@ -60,7 +60,7 @@ SECTIONS = {
         (31, 31, 1, 'SITE'), (42, 42, 1, 'PROJECT INFORMATION'), (58, None, None, None),
         (74, None, None, None), (82, None, None, None)],
     2: [(1, 1, 1, 'PROJECT BUDGET ANALYSIS'), (10, 12, 1, 'COST APPROACH'), (22, 23, 1, 'MARKET DATA ANALYSIS'),
-        (65, None, None, None), (74, 79, 1, 'RECONCILIATION'), (81, None, None, None), (83, None, None, None),
+        (65, None, None, None), (74, None, None, None), (81, None, None, None), (83, None, None, None),
         (84, None, None, None)],
     3: [(1, 1, 1, 'MARKET DATA ANALYSIS: COMPARABLES 4 TO 6'), (3, 4, 1, 'ADDITIONAL COMPARABLES'),
         (46, None, None, None), (55, None, None, None), (64, None, None, None), (73, None, None, None),
@@ -92,14 +92,15 @@ def sheet(page):
     seen = set()
     places = []
     for (row, first, last, fmt, code) in entries:
+        if fmt in SIGN:
+            r, plus, minus = SIGN[fmt]
+            take(r, plus, plus); take(r, minus, minus)
+            marks.append(('Square', r, plus, 0, 0, None)); marks.append(('Label', r, plus + 1.3, 0, 1, '+'))
+            marks.append(('Square', r, minus, 0, 0, None)); marks.append(('Label', r, minus + 1.3, 0, 1, '-'))
         if fmt == 1 or (row, first) in seen: continue
         seen.add((row, first))
         take(row, first, last)
         places.append((row, first, last, fmt, code))
-        if fmt in SIGN:
-            r, plus, minus = SIGN[fmt]
-            take(r, plus, plus); take(r, minus, minus)
-            marks.append(('Square', r, plus, 0, 0, None)); marks.append(('Square', r, minus, 0, 0, None))
 
     def label(row, col, width, text, kind='Label'):
         marks.append((kind, row, col, 0, width, text))
