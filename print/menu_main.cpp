@@ -259,6 +259,7 @@ void main_menu(std::vector<std::string>& args) {
     show_job_summary();
     set_cursor(prompt_row(), 10);
     Key k = get_key();
+    clear_job_summary();
     if (k == '^') k = key::Enter;
     if (k < 0x100) k = static_cast<Key>(to_upper(static_cast<char>(k)));
     if (k >= 'A' && k <= last_slot() && k != 'S') {

@@ -234,6 +234,7 @@ Key dopmenu2() {
     redraw_single_page();
     show_job_summary();
     Key k = get_key();
+    clear_job_summary();
     if (k == '^') k = key::Enter;
     if (k == key::Enter) k = static_cast<Key>(s.default_copies);
     if (k < 0x100) k = static_cast<Key>(to_upper(static_cast<char>(k)));

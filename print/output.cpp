@@ -31,6 +31,7 @@ struct Channel {
   CommandRunner runner = nullptr;
   std::string name;  // the device or file last opened
   std::string summary;  // what the last job printed, shown once
+  bool summary_shown = false;
   int pages = 0;     // pages sent in the current job
 };
 Channel ch;
@@ -201,6 +202,13 @@ void show_job_summary() {
   ch.summary.clear();
   if (text.size() > static_cast<std::size_t>(kWidth - 1)) text = "..." + text.substr(text.size() - (kWidth - 4));
   write_text(kRow, 0, text, 7);
+  ch.summary_shown = true;
+}
+
+void clear_job_summary() {
+  if (!ch.summary_shown) return;
+  ch.summary_shown = false;
+  write_text(24, 0, std::string(79, ' '), 7);
 }
 char output_mode() { return ch.mode; }
 

@@ -27,6 +27,7 @@ void page_sent();
 void job_begins();
 void job_ends();
 void show_job_summary();
+void clear_job_summary();  // after the next key
 char output_mode();  // 'H', 'S', or 0 when nothing was opened
 // Raw (on) or cooked (off) device mode; false when the output is no device.
 bool raw_mode(bool raw);

@@ -55,8 +55,8 @@ std::string subject_address() {
 // Lines laid out into pages, each headed by the file number and address.
 class Book {
  public:
-  void heading(std::string_view title) {
-    if (body_ > 0 && body_ + 4 > kBodyLines) new_page();
+  void heading(std::string_view title, bool own_page = false) {
+    if (body_ > 0 && (own_page || body_ + 4 > kBodyLines)) new_page();
     if (body_ > 0) add({});
     add(std::string(title));
     add({});
@@ -110,6 +110,7 @@ void section_pages(Book& book, int s) {
       std::size_t at = 0;
       while (at < set.size()) {
         std::size_t nl = set.find('\n', at);
+        if (nl == std::string::npos) nl = set.size();
         book.add(set.substr(at, nl - at));
         at = nl + 1;
       }
@@ -150,7 +151,7 @@ void dimension_pages(Book& book) {
     if (!e.first.empty() || !e.second.empty() || !e.factors.empty()) lines.push_back(e);
   }
   if (lines.empty()) return;
-  book.heading("DIMENSION LIST");
+  book.heading("DIMENSION LIST", true);
   char row[160];
   std::snprintf(row, sizeof row, "%-6s %12s   %12s   %-16s %12s", "Line", "Dimension", "Dimension", "Factors",
                 "Area");
