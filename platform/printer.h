@@ -42,8 +42,9 @@ void printer_form_page(std::FILE* f, const FormSheet& sheet, int top_lines, int 
 // name such as SMITH.C73). `fresh`: a new job, which replaces what an
 // earlier job left; otherwise the job goes on where it was (a restart).
 void printer_document(std::string_view name, bool fresh);
-// The job has ended: what it kept between outputs is dropped.
-void printer_job_end();
+// The job has ended: a document it made is written now. False when that
+// failed (printer_problem() says why).
+bool printer_job_end();
 
 // Where the output of a DOS device goes, in words for the user: a file's
 // path, a command, a PDF file or folder. Empty for names that are no device.

@@ -1,5 +1,6 @@
-// The PDF printer. What a job sends is kept until the output closes; then it
-// is typeset onto US Letter sheets in DejaVu Sans Mono (embedded), each page
+// The PDF printer. What a job sends is kept until the job ends (or the
+// program does; a close around a child program or a D command only puts
+// the job aside, to go on when the output opens again); then it is typeset onto US Letter sheets in DejaVu Sans Mono (embedded), each page
 // image on one sheet, the form of a page drawn in light grey beneath it, and
 // written under a temporary name beside the target and renamed, so nobody
 // sees half a file. Control strings are obeyed or dropped, never drawn.
@@ -42,6 +43,7 @@ struct OpenJob {
   std::string bytes;
   std::vector<pdf::FormAt> forms;
   std::FILE* file = nullptr;
+  std::string device;  // for the critical-error screen
 };
 
 // Module state: the open jobs, the document being printed, what the last
@@ -53,11 +55,8 @@ struct PrinterState {
   bool fresh = true;
   Delivery delivery;
   std::string problem;
-  struct Kept {
-    std::string bytes;
-    std::vector<pdf::FormAt> forms;
-  };
-  std::map<std::string, Kept> kept;  // by target file
+  std::map<std::string, std::unique_ptr<OpenJob>> kept;  // closed, not yet made; by target file
+  bool at_exit = false;
 };
 PrinterState printer;
 
@@ -235,7 +234,8 @@ void draw_label(cairo_t* cr, const Geometry& g, const FormMark& m, bool bold) {
   if (text.empty() || m.col2 <= 0) return;
   double room = m.col2 * g.cw;
   double xs = std::min(g.xsize * 0.86, room / (static_cast<double>(text.size()) * kMonoAdvance));
-  double ys = std::min(g.ysize * 0.84, std::max(xs * 1.25, g.ysize * 0.62));
+  xs = std::floor(xs * 4) / 4;  // few distinct sizes: each is a font of its own to cairo
+  double ys = std::floor(std::min(g.ysize * 0.84, std::max(xs * 1.25, g.ysize * 0.62)) * 4) / 4;
   set_font(cr, bold ? fonts.bold : fonts.regular, xs, ys);
   double grey = bold ? kTitleGrey : kLabelGrey;
   cairo_set_source_rgb(cr, grey, grey, grey);
@@ -245,11 +245,15 @@ void draw_label(cairo_t* cr, const Geometry& g, const FormMark& m, bool bold) {
 }
 
 void draw_form(cairo_t* cr, const Geometry& g, const FormSheet& form) {
-  cairo_set_line_width(cr, 0.5);
+  for (const FormMark& m : form.marks) {
+    if (m.kind == FormMark::Kind::Label) draw_label(cr, g, m, false);
+    if (m.kind == FormMark::Kind::Title) draw_label(cr, g, m, true);
+  }
+  cairo_new_path(cr);
   for (const FormMark& m : form.marks) {
     switch (m.kind) {
-      case FormMark::Kind::Label: draw_label(cr, g, m, false); continue;
-      case FormMark::Kind::Title: draw_label(cr, g, m, true); continue;
+      case FormMark::Kind::Label:
+      case FormMark::Kind::Title: continue;
       case FormMark::Kind::Rule:
         cairo_move_to(cr, g.x(m.col), g.y(m.row));
         cairo_line_to(cr, g.x(m.col2), g.y(m.row));
@@ -269,9 +273,10 @@ void draw_form(cairo_t* cr, const Geometry& g, const FormSheet& form) {
         break;
       }
     }
-    cairo_set_source_rgb(cr, kFormGrey, kFormGrey, kFormGrey);
-    cairo_stroke(cr);
   }
+  cairo_set_line_width(cr, 0.5);
+  cairo_set_source_rgb(cr, kFormGrey, kFormGrey, kFormGrey);
+  cairo_stroke(cr);
 }
 
 void draw_text(cairo_t* cr, const Geometry& g, const Sheet& s) {
@@ -279,19 +284,13 @@ void draw_text(cairo_t* cr, const Geometry& g, const Sheet& s) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   for (std::size_t n = 0; n < s.lines.size(); ++n) {
     std::string_view l = s.lines[n];
-    std::size_t i = 0;
-    while (i < l.size()) {
-      if (l[i] == ' ') {
-        ++i;
-        continue;
-      }
-      std::size_t j = l.find(' ', i);
-      if (j == std::string_view::npos) j = l.size();
-      cairo_move_to(cr, g.x0 + static_cast<double>(i) * g.cw, g.baseline(static_cast<int>(n)));
-      std::string u = utf8_of(l.substr(i, j - i));
-      cairo_show_text(cr, u.c_str());
-      i = j;
-    }
+    std::size_t first = l.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    std::size_t last = l.find_last_not_of(' ');
+    // One run per line: the font's advance is the cell, so columns hold.
+    cairo_move_to(cr, g.x0 + static_cast<double>(first) * g.cw, g.baseline(static_cast<int>(n)));
+    std::string u = utf8_of(l.substr(first, last - first + 1));
+    cairo_show_text(cr, u.c_str());
   }
 }
 
@@ -369,8 +368,9 @@ int finish(OpenJob& j) {
   }
   if (sheets < 0) {
     drop_temp(j);
-    printer.problem = why;
-    dos_host::raise_critical(err ? err : EIO, 0, true, "PRN");
+    if (!err) err = EIO;
+    printer.problem = why.empty() ? std::strerror(err) : why;
+    dos_host::raise_critical(err, 0, true, j.device.c_str());
     errno = err ? err : EIO;
     return -1;
   }
@@ -385,13 +385,30 @@ int finish(OpenJob& j) {
 
 int job_close(void* cookie) {
   auto* j = static_cast<OpenJob*>(cookie);
-  int r = finish(*j);
-  int err = errno;
-  printer.kept[j->target] = PrinterState::Kept{std::move(j->bytes), std::move(j->forms)};
-  printer.jobs.erase(j->file);
-  errno = err;
-  return r;
+  auto it = printer.jobs.find(j->file);
+  if (it == printer.jobs.end()) return 0;
+  std::unique_ptr<OpenJob> job = std::move(it->second);
+  printer.jobs.erase(it);
+  job->file = nullptr;
+  if (auto old = printer.kept.find(job->target); old != printer.kept.end()) {
+    finish(*old->second);  // a second output to the same file: the first one is made now
+    printer.kept.erase(old);
+  }
+  std::string target = job->target;
+  printer.kept[target] = std::move(job);
+  return 0;
 }
+
+// Makes every job put aside; false when one could not be written.
+bool make_kept() {
+  bool ok = true;
+  for (auto& [target, job] : printer.kept)
+    if (finish(*job) != 0) ok = false;
+  printer.kept.clear();
+  return ok;
+}
+
+void make_kept_at_exit() { make_kept(); }
 
 // A folder that is missing is a printer that is not ready; one that cannot
 // be written, a write-protected one.
@@ -462,34 +479,44 @@ std::FILE* open(std::string_view target_spec, Device d) {
     errno = ENOENT;
     return nullptr;
   }
-  auto job = std::make_unique<OpenJob>();
-  job->target = destination(target_spec);
-  std::string dir = folder_of(job->target);
-  std::string base = job->target.substr(job->target.find_last_of('/') + 1);
-  while (true) {
-    job->temp = dir + "/." + base + ".XXXXXX";
-    job->fd = mkostemp(job->temp.data(), O_CLOEXEC);
-    if (job->fd >= 0) break;
-    int err = errno;
-    if (err == EINTR) continue;
-    if (dos_host::raise_critical(critical_errno(err), 0, true, device_name(d)) == kRetry) continue;
-    job->temp.clear();
-    dos_host::set_error_from_errno(err, job->target);
-    errno = err;
-    return nullptr;
+  if (!printer.at_exit) {
+    std::atexit(make_kept_at_exit);
+    printer.at_exit = true;
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(job->fd, 0666 & ~mask);
+  std::string target = destination(target_spec);
+  std::unique_ptr<OpenJob> job;
   // A job that goes on after its output was closed keeps its earlier pages.
-  if (!printer.fresh) {
-    if (auto it = printer.kept.find(job->target); it != printer.kept.end()) {
-      job->bytes = std::move(it->second.bytes);
-      job->forms = std::move(it->second.forms);
+  if (auto it = printer.kept.find(target); it != printer.kept.end()) {
+    job = std::move(it->second);
+    printer.kept.erase(it);
+    if (printer.fresh) {  // a new job: the old one is made first
+      finish(*job);
+      job.reset();
     }
   }
-  printer.kept.erase(job->target);
   printer.fresh = false;
+  if (!job) {
+    job = std::make_unique<OpenJob>();
+    job->target = target;
+    job->device = device_name(d);
+    std::string dir = folder_of(job->target);
+    std::string base = job->target.substr(job->target.find_last_of('/') + 1);
+    while (true) {
+      job->temp = dir + "/." + base + ".XXXXXX";
+      job->fd = mkostemp(job->temp.data(), O_CLOEXEC);
+      if (job->fd >= 0) break;
+      int err = errno;
+      if (err == EINTR) continue;
+      if (dos_host::raise_critical(critical_errno(err), 0, true, device_name(d)) == kRetry) continue;
+      job->temp.clear();
+      dos_host::set_error_from_errno(err, job->target);
+      errno = err;
+      return nullptr;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(job->fd, 0666 & ~mask);
+  }
   cookie_io_functions_t io{nullptr, job_write, nullptr, job_close};
   std::FILE* f = fopencookie(job.get(), "w", io);
   if (!f) {
@@ -514,16 +541,16 @@ void printer_form_page(std::FILE* f, const FormSheet& sheet, int top_lines, int 
 }
 
 void printer_document(std::string_view name, bool fresh) {
-  printer.document = std::string(name);
   if (fresh) {
+    make_kept();
     printer.fresh = true;
-    printer.kept.clear();
   }
+  printer.document = std::string(name);
 }
 
-void printer_job_end() {
-  printer.kept.clear();
+bool printer_job_end() {
   printer.fresh = true;
+  return make_kept();
 }
 
 Delivery take_delivery() {

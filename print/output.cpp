@@ -189,8 +189,11 @@ std::string job_summary() {
 }
 
 void job_ends() {
+  if (!pc::printer_job_end()) {
+    errno = EIO;
+    error("prtclose() fclose error: %s", pc::printer_problem().c_str());
+  }
   std::string text = job_summary();
-  pc::printer_job_end();
   ch.pages = 0;
   ch.summary = text.empty() ? std::string{} : "Printed " + text;
 }
