@@ -1,6 +1,7 @@
 #include "prpages/pages.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -102,7 +103,9 @@ class Book {
 void section_pages(Book& book, int s) {
   using namespace addendum;
   if (!has_content(s)) return;
-  book.heading("ADDENDUM: " + std::string(kTitles[static_cast<std::size_t>(s)]));
+  std::string title = "ADDENDUM: " + std::string(kTitles[static_cast<std::size_t>(s)]);
+  for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  book.heading(title);
   std::string paragraph;
   auto flush = [&](bool blank_after) {
     if (!paragraph.empty()) {
@@ -121,8 +124,8 @@ void section_pages(Book& book, int s) {
   for (int i = first_user_line(s); i != kNone; i = line(i).next) {
     if (is_ruler(i) || is_dot_line(i)) continue;
     std::string text = line(i).text;
-    if (text.find_first_not_of(' ') == std::string::npos) {
-      flush(!paragraph.empty());
+    if (text.find_first_not_of(' ') == std::string::npos) {  // a blank line between paragraphs
+      flush(true);
       continue;
     }
     if (!paragraph.empty()) paragraph += ' ';

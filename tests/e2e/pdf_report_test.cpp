@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -194,6 +195,8 @@ TEST_F(PdfReport, CompleteReportThroughTheDemoPrograms) {
   ASSERT_EQ(r.exit_code, 99) << r.err;
   const fs::path pdf = pdf_folder() / "SMITH.pdf";
   ASSERT_TRUE(fs::exists(pdf));
+  // The README's page images are rendered from this file.
+  if (const char* keep = std::getenv("APPRAISE_KEEP_PDF")) fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
   for (auto& e : fs::directory_iterator(pdf_folder())) {
     if (e.path().filename() != ".keep") {
       EXPECT_EQ(e.path().filename(), "SMITH.pdf");
@@ -251,7 +254,7 @@ TEST_F(PdfReport, CompleteReportThroughTheDemoPrograms) {
     std::string t = page_text(pdf, p);
     EXPECT_NE(t.find("File No. 2024-117"), std::string::npos) << p;
     EXPECT_NE(t.find("1200 LAKESHORE DRIVE"), std::string::npos) << p;
-    EXPECT_NE(t.find("Market Data Analysis"), std::string::npos) << p;
+    EXPECT_NE(t.find("MARKET DATA ANALYSIS"), std::string::npos) << p;
   }
   std::string dims = page_text(pdf, 6);
   EXPECT_NE(dims.find("DIMENSION LIST"), std::string::npos);
