@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -87,9 +88,20 @@ cairo_font_face_t* find_face(const char* spec) {
   return face;
 }
 
+// The faces hold fontconfig's patterns; they go back when the program ends.
+void release_fonts() {
+  for (cairo_font_face_t** f : {&fonts.regular, &fonts.bold}) {
+    if (*f) cairo_font_face_destroy(*f);
+    *f = nullptr;
+  }
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 bool load_fonts() {
   if (!fonts.tried) {
     fonts.tried = true;
+    std::atexit(release_fonts);
     if (FcInit()) {
       fonts.regular = find_face("DejaVu Sans Mono:style=Book");
       fonts.bold = find_face("DejaVu Sans Mono:style=Bold");

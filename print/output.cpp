@@ -183,6 +183,7 @@ std::string job_summary() {
   int pages = d.sheets > 0 ? d.sheets : ch.pages;
   if (pages == 0 || queuing()) return {};
   std::string where = d.sheets > 0 ? d.where : pc::device_destination(ch.name);
+  if (where.empty()) where = pc::host_path(ch.name);  // a file named in place of a device
   std::string text = std::to_string(pages) + (pages == 1 ? " page" : " pages") + " to ";
   if (d.sheets > 0) return text + where;
   return text + ch.name + (where.empty() || where == ch.name ? "" : " (" + where + ")");
