@@ -86,6 +86,12 @@ std::string spool_folder() {
   return private_tmp_folder();
 }
 
+}  // namespace
+
+std::string dos_host::private_temp_folder() { return private_tmp_folder(); }
+
+namespace {
+
 std::string_view after_prefix(std::string_view v, std::string_view prefix) {
   return v.substr(prefix.size());
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -420,7 +421,137 @@ bool make_kept() {
   return ok;
 }
 
-void make_kept_at_exit() { make_kept(); }
+// ---- a job that goes on in the next run -----------------------------------------------------
+// When the program ends inside a job (a hand-over to another program, which
+// restarts this one to go on), the job's bytes and forms are kept in the
+// user's private temporary folder, and the next run's open takes them up.
+std::string carry_path(const std::string& target) {
+  std::string dir = dos_host::private_temp_folder();
+  if (dir.empty()) return {};
+  char name[40];
+  std::snprintf(name, sizeof name, "/pdfjob-%016zx", std::hash<std::string>{}(target));
+  return dir + name;
+}
+
+// Marks read back from a carried job live as long as the program.
+struct CarriedForms {
+  std::vector<std::unique_ptr<std::vector<FormMark>>> marks;
+  std::vector<std::unique_ptr<std::string>> texts;
+};
+CarriedForms carried;
+
+template <typename T>
+void put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <typename T>
+bool take(std::string_view& in, T& v) {
+  if (in.size() < sizeof v) return false;
+  std::memcpy(&v, in.data(), sizeof v);
+  in.remove_prefix(sizeof v);
+  return true;
+}
+constexpr std::string_view kCarryTag = "PDFJOB1\n";
+constexpr std::uint32_t kNoText = 0xFFFFFFFF;
+
+void carry_over(const OpenJob& j) {
+  std::string path = carry_path(j.target);
+  if (path.empty()) return;
+  std::string out(kCarryTag);
+  put(out, static_cast<std::uint64_t>(j.bytes.size()));
+  out += j.bytes;
+  put(out, static_cast<std::uint32_t>(j.forms.size()));
+  for (const pdf::FormAt& f : j.forms) {
+    put(out, static_cast<std::uint64_t>(f.offset));
+    for (int v : {f.top, f.left, f.sheet.rows, f.sheet.cols}) put(out, static_cast<std::int32_t>(v));
+    put(out, static_cast<std::uint32_t>(f.sheet.marks.size()));
+    for (const FormMark& m : f.sheet.marks) {
+      put(out, static_cast<std::uint8_t>(m.kind));
+      for (float v : {m.row, m.col, m.row2, m.col2}) put(out, v);
+      std::uint32_t n = m.text ? static_cast<std::uint32_t>(std::strlen(m.text)) : kNoText;
+      put(out, n);
+      if (m.text) out += m.text;
+    }
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+  if (close(fd) != 0 || !ok) unlink(path.c_str());
+}
+
+bool take_up(OpenJob& j) {
+  std::string path = carry_path(j.target);
+  if (path.empty()) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  std::string data;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
+  close(fd);
+  unlink(path.c_str());
+  std::string_view in = data;
+  if (in.substr(0, kCarryTag.size()) != kCarryTag) return false;
+  in.remove_prefix(kCarryTag.size());
+  std::uint64_t size = 0;
+  if (!take(in, size) || in.size() < size) return false;
+  std::string bytes(in.substr(0, size));
+  in.remove_prefix(size);
+  std::uint32_t count = 0;
+  if (!take(in, count)) return false;
+  std::vector<pdf::FormAt> forms;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t offset = 0;
+    std::int32_t v[4];
+    std::uint32_t marks = 0;
+    if (!take(in, offset) || !take(in, v[0]) || !take(in, v[1]) || !take(in, v[2]) || !take(in, v[3]) ||
+        !take(in, marks) || marks > in.size())
+      return false;
+    auto list = std::make_unique<std::vector<FormMark>>();
+    for (std::uint32_t k = 0; k < marks; ++k) {
+      std::uint8_t kind = 0;
+      FormMark m{};
+      std::uint32_t len = 0;
+      if (!take(in, kind) || kind > static_cast<std::uint8_t>(FormMark::Kind::Square) || !take(in, m.row) ||
+          !take(in, m.col) || !take(in, m.row2) || !take(in, m.col2) || !take(in, len))
+        return false;
+      m.kind = static_cast<FormMark::Kind>(kind);
+      if (len != kNoText) {
+        if (len > in.size()) return false;
+        carried.texts.push_back(std::make_unique<std::string>(in.substr(0, len)));
+        in.remove_prefix(len);
+        m.text = carried.texts.back()->c_str();
+      }
+      list->push_back(m);
+    }
+    pdf::FormAt f;
+    f.offset = offset;
+    f.top = v[0];
+    f.left = v[1];
+    f.sheet = FormSheet{*list, v[2], v[3]};
+    carried.marks.push_back(std::move(list));
+    forms.push_back(f);
+  }
+  j.bytes = std::move(bytes);
+  j.forms = std::move(forms);
+  return true;
+}
+
+// The program ends: a job still going (open or put aside) is made as far as
+// it got, and carried to the next run, which goes on with it unless it
+// starts a new job.
+void make_kept_at_exit() {
+  for (auto& [file, job] : printer.jobs) {
+    std::fflush(file);
+    job->file = nullptr;
+    std::string target = job->target;
+    printer.kept[target] = std::move(job);
+  }
+  printer.jobs.clear();
+  if (!printer.fresh)
+    for (auto& [target, job] : printer.kept) carry_over(*job);
+  make_kept();
+}
 
 // A folder that is missing is a printer that is not ready; one that cannot
 // be written, a write-protected one.
@@ -506,11 +637,18 @@ std::FILE* open(std::string_view target_spec, Device d) {
       job.reset();
     }
   }
+  const bool fresh = printer.fresh;
   printer.fresh = false;
   if (!job) {
     job = std::make_unique<OpenJob>();
     job->target = target;
     job->device = device_name(d);
+    // A restarted program goes on with the job its last run carried over.
+    if (fresh) {
+      if (std::string carried_job = carry_path(target); !carried_job.empty()) unlink(carried_job.c_str());
+    } else {
+      take_up(*job);
+    }
     std::string dir = folder_of(job->target);
     std::string base = job->target.substr(job->target.find_last_of('/') + 1);
     while (true) {
@@ -553,10 +691,8 @@ void printer_form_page(std::FILE* f, const FormSheet& sheet, int top_lines, int 
 }
 
 void printer_document(std::string_view name, bool fresh) {
-  if (fresh) {
-    make_kept();
-    printer.fresh = true;
-  }
+  if (fresh) make_kept();
+  printer.fresh = fresh;
   printer.document = std::string(name);
 }
 

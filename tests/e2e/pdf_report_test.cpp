@@ -261,6 +261,31 @@ TEST_F(PdfReport, CompleteReportThroughTheDemoPrograms) {
   EXPECT_NE(dims.find("600"), std::string::npos);
 }
 
+// Without spawning, the page program runs by a hand-over through the
+// launcher; the restarted print program goes on with the same document.
+TEST_F(PdfReport, AHandOverInsideTheJobKeepsOneDocument) {
+  std::string pcd = e2e::read_text(appraise() / "PAK" / "torb.pcd");
+  auto at = pcd.find("\nT S\n");
+  ASSERT_NE(at, std::string::npos);
+  pcd.replace(at, 5, "\nT N\n");
+  write_file(appraise() / "PAK" / "torb.pcd", Bytes(pcd.begin(), pcd.end()));
+  report(full_report());
+  std::vector<std::string> words;
+  write_file(appraise() / "DATA" / "SMITH.C7A", addendum_bytes(9, long_addendum(words)));
+  e2e::Options o;
+  o.args = {"SMITH.C73"};
+  o.keys = "<F1><A-p>E<Enter><dump><F3><dump>Y<dump>";
+  o.env["DUNSK_CONFIG"] = (box().root() / "dunsk.ini").string();
+  o.env["DUNSK_DRIVE_C"] = "";
+  auto r = box().run("dunsk", o);
+  ASSERT_EQ(r.exit_code, 99) << r.err;
+  const fs::path pdf = pdf_folder() / "SMITH.pdf";
+  ASSERT_EQ(page_count(pdf), 6);
+  EXPECT_NE(page_text(pdf, 1).find("ROBERT J. SMITH"), std::string::npos);
+  EXPECT_NE(page_text(pdf, 6).find("DIMENSION LIST"), std::string::npos);
+  EXPECT_NE(page_text(pdf, 1).find("Page 1 of 6"), std::string::npos);
+}
+
 TEST_F(PdfReport, AnEmptyReportGivesTheDrawnForm) {
   report(std::vector<std::string>(kRecordCount));
   auto r = prform("E<Enter><dump><F3><dump>Y");
