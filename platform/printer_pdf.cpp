@@ -70,8 +70,8 @@ struct Fonts {
 };
 Fonts fonts;
 
-cairo_font_face_t* find_face(const char* spec) {
-  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(spec));
+cairo_font_face_t* find_face(const char* pattern_text) {
+  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
   if (!want) return nullptr;
   FcConfigSubstitute(nullptr, want, FcMatchPattern);
   FcDefaultSubstitute(want);
@@ -614,7 +614,7 @@ int typeset(std::string_view bytes, std::span<const FormAt> forms, std::string_v
   return total;
 }
 
-std::FILE* open(std::string_view target_spec, Device d) {
+std::FILE* open(std::string_view target_text, Device d) {
   printer.problem.clear();
   if (std::string p = font_problem(); !p.empty()) {
     printer.problem = p;
@@ -626,7 +626,7 @@ std::FILE* open(std::string_view target_spec, Device d) {
     std::atexit(make_kept_at_exit);
     printer.at_exit = true;
   }
-  std::string target = destination(target_spec);
+  std::string target = destination(target_text);
   std::unique_ptr<OpenJob> job;
   // A job that goes on after its output was closed keeps its earlier pages.
   if (auto it = printer.kept.find(target); it != printer.kept.end()) {

@@ -33,7 +33,11 @@ for line in CAT.splitlines():
         for cm in re.finditer(r'(\d+) "([^"]*)"', m.group(2)):
             captions[f"{t}-{int(r) + int(cm.group(1)) - 1}"] = cm.group(2)
 
+# Labels said shorter where their cells are few.
+SHORT = {'Specify:': 'Use:'}
+
 def clean(text):
+    text = SHORT.get(text, text)
     text = text.replace('***', '').replace('****', '')
     text = re.sub(r'\.{3,}', '', text)
     text = re.sub(r'\s+', ' ', text).strip()
