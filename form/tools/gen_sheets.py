@@ -115,6 +115,7 @@ def sheet(page):
         a = first - 1
         while a - 1 >= max(start, 1) and free(row, a - 1, a - 1): a -= 1
         while a <= first - 1 and not free(row, a, first - 1): a += 1
+        if a > 1 and not free(row, a - 1, a - 1): a += 1  # a blank after what stands before
         room = first - a
         n = len(text)
         if room < 2: return None
@@ -149,6 +150,10 @@ def sheet(page):
             name = GRID_ROWS.get(r + shift)
             if name: label(r, 1, min(len(name), 10), name)
 
+    if page == 1:
+        label(61, 1, 9, 'Room list', 'Title')
+        for r, name in zip((61, 62, 63), ('Level 1', 'Level 2', 'Level 3')):
+            pass
     # Labels and boxes of the fields, row by row from the left.
     by_row = {}
     for p in places: by_row.setdefault(p[0], []).append(p)
@@ -173,8 +178,15 @@ def sheet(page):
                     label_left(row, first - 1, clean(head), cursor)
                 if cap and not cap.startswith('****'):
                     cap = clean(cap)
+                    # Leave the next field room for at least half its label.
+                    limit = nxt - 1
+                    if i + 1 < len(items):
+                        n = items[i + 1]
+                        nlab = clean(labels.get(n[4], '')) if n[4] else ''
+                        if nlab and not is_box(n[4], n[3], n[1], n[2]):
+                            limit = min(limit, nxt - 1 - math.ceil(len(nlab) * 0.55))
                     room = 0
-                    while free(row, first + 1, first + 1 + room) and first + 1 + room < nxt - 1: room += 1
+                    while free(row, first + 1, first + 1 + room) and first + 1 + room < limit: room += 1
                     if room >= max(1, len(cap) * 0.5) and room >= 1:
                         label(row, first + 1.3, min(len(cap), room - 0.3 if room > len(cap) else room - 0.3), cap)
                     elif cap and kinds.get(code) == 'H':
@@ -184,6 +196,7 @@ def sheet(page):
                     if not free(row, c, c): cursor = max(cursor, c + 1)
                 continue
             text = clean(labels.get(code, '')) if code else ''
+            if fmt == 18: text = ''  # the room grid: one heading for its rows instead
             at = label_left(row, first, text, cursor) if text and fmt != 50 else None
             rows = [(row, first, last)] + conts.get((row, first), [])
             a = min(f for (_, f, _l) in rows)
