@@ -3,7 +3,13 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test deps build build-asan test-asan clean
+# make run keeps the demo installation (and the reports typed there) outside
+# build/, so that make clean never deletes them.
+DEMO ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/appraise-demo
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all run test deps build build-asan test-asan clean install package
 
 all: build
 
@@ -17,7 +23,14 @@ build: $(BUILD)/build.ninja
 	ninja -C $(BUILD) -j $(JOBS)
 
 run: build
-	scripts/demo.sh $(BUILD) $(REPORT)
+	DEMO_DIR="$(DEMO)" scripts/demo.sh $(BUILD) $(REPORT)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the programs, man pages and template (build/appraise_*.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

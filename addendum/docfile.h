@@ -18,9 +18,9 @@ constexpr int kMaxDocs = 512;
 constexpr int kMaxDocStrings = 10;
 constexpr int kDocHeaderBytes = 4;
 constexpr char kDocEnd = 0x1A;
-// A string read back is cut here (the rest up to its NUL is passed over), so a
-// damaged file cannot make one string without end.
-constexpr std::size_t kMaxDocString = 65535;
+// A string read back is cut here (the rest up to its NUL is passed over): no
+// more than the edit buffer every library text goes through can hold.
+constexpr std::size_t kMaxDocString = 998;
 // A document blanked in the library view: four empty strings.
 constexpr int kBlankDocStrings = 4;
 

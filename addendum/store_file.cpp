@@ -23,6 +23,9 @@ constexpr std::string_view kDamagedExt = "BDA";
 constexpr int kMinRecord = 7;  // links, the NUL, flags and reserved byte
 constexpr int kMaxRecord = 255;
 constexpr int kMaxText = kLineTextBytes - 1;
+// A record holds no more than a line does: links, text with its NUL, flags
+// and the reserved byte (86 bytes).
+constexpr int kMaxLineRecord = 4 + kLineTextBytes + 2;
 
 // Sections absent from files of older versions: (version, first section,
 // how many); a version of 0 ends the table.
@@ -92,14 +95,15 @@ bool read_section(std::FILE* f, std::vector<Record>& out, bool& damaged) {
     }
     const std::int16_t previous = word(body.data()), next = word(body.data() + 2);
     if (length == kMinRecord && previous == kNone && next == kNone) return true;  // end record
+    if (length > kMaxLineRecord) {
+      damaged = true;  // longer than any line: not taken, the next record is read
+      if (next == kNone) return true;
+      continue;
+    }
     Record r;
     const int text_bytes = length - kMinRecord;
     const auto* text = reinterpret_cast<const char*>(body.data() + 4);
-    int n = static_cast<int>(std::find(text, text + text_bytes, '\0') - text);
-    if (n > kMaxText) {
-      n = kMaxText;
-      damaged = true;
-    }
+    const int n = static_cast<int>(std::find(text, text + text_bytes, '\0') - text);
     std::memcpy(r.text.data(), text, static_cast<std::size_t>(n));
     r.flags = body[static_cast<std::size_t>(length - 2)];
     r.reserved = body[static_cast<std::size_t>(length - 1)];

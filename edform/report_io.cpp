@@ -25,7 +25,14 @@ void record_place() {
   if (ed.section) set_report_place({ed.section, ed.page, form::editor_state().last_entered < 0 ? 0 : form::editor_state().last_entered});
 }
 
-bool save_addendum_companion() { return addendum::save_addendum() == 0; }
+// The addendum is saved with every save of the report; a failure is asked
+// about as the report's own (the old file stays as it was).
+bool save_addendum_companion() {
+  for (;;) {
+    if (addendum::save_addendum() == 0) return true;
+    if (!ask_write_retry(addendum::addendum_path(addendum::addendum_report()))) return false;
+  }
+}
 
 }  // namespace
 
@@ -49,7 +56,7 @@ Opened open_report_for_editing(std::string_view name, bool create) {
 
 bool save_report_files(form::SaveMode mode) {
   record_place();
-  save_addendum_companion();
+  const bool addendum_saved = save_addendum_companion();
   ReportSaveOptions opt;
   switch (mode) {
     case form::SaveMode::Quick:
@@ -63,7 +70,7 @@ bool save_report_files(form::SaveMode mode) {
       opt.backup = sess::byte(sess::kKeepBackup) != 0 && pc::dos_exists(files.path);
       break;
   }
-  return ::save_report(files.path, opt) == 0;
+  return ::save_report(files.path, opt) == 0 && addendum_saved;
 }
 
 const std::string& report_path() { return files.path; }

@@ -28,6 +28,13 @@ int extract_prompt(Ask kind);
 const std::string& extract_path();
 // The name typed, as the path it names (cut at '.', the form code added).
 std::string other_report_path(std::string_view typed);
+// Paths are held in 80 bytes with their NUL.
+constexpr std::size_t kMaxPathChars = 79;
+// The addendum file of another report: in the addendum location, else beside
+// the report; empty when it has none.
+std::string other_addendum_file(std::string_view report_path);
+// Where the addendum file of another report belongs (it may not exist).
+std::string other_addendum_home(std::string_view report_path);
 
 // A report file read value by value, positioned by ordinal.
 class OtherReport {

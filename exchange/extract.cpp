@@ -46,6 +46,8 @@ constexpr std::array<Question, 5> kQuestions{{
     {Ask::Addendum, "Extract Addendum with Section (Y/N):", 50, 1, "", "Error...Invalid Response!", 22},
 }};
 constexpr const char* kBadReport = "Error...Incompatible or Bad Report!";
+constexpr const char* kPathTooLong = "Error...Report Path Too Long!";
+constexpr int kPathTooLongCol = 24;
 
 constexpr std::string_view kSectionTitle = "Extract Section From Report";
 constexpr std::string_view kAllCompsTitle = "Extract All Comps From Report";
@@ -105,8 +107,8 @@ std::optional<std::string> typed_answer(const Question& q) {
   }
 }
 
-void show_error(const Question& q) {
-  write_text(kErrorRow, q.error_col, q.error, 10);
+void show_error(const Question& q, const char* text = nullptr, int col = 0) {
+  write_text(kErrorRow, text ? col : q.error_col, text ? text : q.error, 10);
   bell();
   get_key();
   clear_window(11, kErrorRow, kLeft + 1, kErrorRow, kRight - 1);
@@ -184,12 +186,6 @@ void redraw(const FieldRecord& f, TextWindow* windows) {
   }
 }
 
-std::string other_addendum(const std::string& report_path) {
-  std::string p = report_path;
-  if (!p.empty()) p.back() = 'A';
-  return p;
-}
-
 int pages_in(char letter) {
   int n = 0;
   while (find_page(letter, n + 1) >= 0) ++n;
@@ -233,8 +229,8 @@ bool copy_column(const Column& from, const Column& to, bool adjustments, int sho
         if (page == 0) {
           for (std::size_t k = 0; k < kFromSubjectTo.size(); ++k)
             if (kFromSubjectTo[k] == i) src = kFromSubjectFrom[k];
-        } else if (i % 2 == 1) {
-          src = i / 2;
+        } else if (i % 2 == 0) {
+          src = i / 2;  // the description of each pair, as the "=" carry takes it
         }
         if (src >= 0) value = subject[static_cast<std::size_t>(src)];
       } else {
@@ -326,6 +322,21 @@ std::optional<std::string> OtherReport::read_value() {
   return v;
 }
 
+// ---- the other report's addendum ----
+std::string other_addendum_home(std::string_view report_path) {
+  const std::size_t dir = report_path.find_last_of("\\:");
+  return addendum::addendum_path(dir == std::string_view::npos ? report_path : report_path.substr(dir + 1));
+}
+
+std::string other_addendum_file(std::string_view report_path) {
+  std::string home = other_addendum_home(report_path);
+  if (pc::dos_exists(home)) return home;
+  std::string beside{report_path};
+  if (!beside.empty()) beside.back() = 'A';
+  if (!beside.empty() && pc::dos_exists(beside)) return beside;
+  return {};
+}
+
 // ---- the dialogue ----
 std::string other_report_path(std::string_view typed) {
   std::string name(typed.substr(0, typed.find('.')));
@@ -356,6 +367,11 @@ int extract_prompt(Ask kind) {
       case Ask::ReportName:
         if (!a || a->empty()) return 0;
         xs.path = other_report_path(*a);
+        if (xs.path.size() > kMaxPathChars) {
+          xs.path.clear();
+          show_error(*q, kPathTooLong, kPathTooLongCol);
+          continue;
+        }
         if (pc::dos_exists(xs.path)) return 1;
         break;
       case Ask::Comparable:
@@ -405,7 +421,8 @@ void extract_section() {
     extract_prompt(Ask::BadReport);
     return;
   }
-  const std::string other_addendum_file = other_addendum(xs.path);
+  // Without an addendum file of the other report, ours stays as it is.
+  const std::string other_addendum = other_addendum_file(xs.path);
   enum class Tied { NotAsked, Yes, No } tied = Tied::NotAsked;
   const int shown = current_page();
   bool failed = false;
@@ -439,7 +456,8 @@ void extract_section() {
         Window w(kSectionTitle);
         tied = extract_prompt(Ask::Addendum) == 1 ? Tied::Yes : Tied::No;
       }
-      if (tied == Tied::Yes) addendum::load_addendum(addendum::Source::Report, section, other_addendum_file, false);
+      if (tied == Tied::Yes && !other_addendum.empty())
+        addendum::load_addendum(addendum::Source::Report, section, other_addendum, false);
     }
   }
   other.close();

@@ -88,11 +88,12 @@ bool extract_addendum_section(int section, int& line, int& column) {
     restore_window(window_area());
   }
   if (placement < 0) return false;
-  std::string other = extract_path();
-  if (!other.empty()) other.back() = 'A';
+  // Without an addendum file of the other report nothing changes here.
+  const std::string other = other_addendum_file(extract_path());
 
   if (placement == kReplace) {
-    if (!same_file(other, addendum::addendum_path(addendum::addendum_report()))) {
+    if (!same_file(other_addendum_home(extract_path()), addendum::addendum_path(addendum::addendum_report()))) {
+      if (other.empty()) return false;
       addendum::load_addendum(addendum::Source::Report, section, other, false);
     } else if (addendum::is_defaults_report(addendum::addendum_report())) {
       addendum::load_addendum(addendum::Source::Report, section, {}, false);
@@ -105,6 +106,7 @@ bool extract_addendum_section(int section, int& line, int& column) {
     return true;
   }
 
+  if (other.empty()) return false;
   std::vector<int> lines = read_other_section(section, other);
   if (lines.empty()) return false;
 

@@ -2,6 +2,7 @@
 // their measured areas into the dimension list N-1 when the form program
 // comes back with DRAW or VRTX.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/host.h"
 #include "rules/context.h"
 #include "rules/dispatch.h"
+#include "rules/dimensions.h"
 #include "rules/field_ops.h"
 #include "session/session.h"
 #include "storage/cf.h"
@@ -175,7 +177,10 @@ std::string share_text(std::int32_t share) {
   return std::string(skip_blanks(buf));
 }
 
-std::string factors_of(const std::uint8_t* record, const std::uint8_t* areas) {
+constexpr std::size_t kFactorsChars = 14;  // N-1's factors fields
+
+// The letters, shares and "/T" of a record as the sketch gives them.
+std::string raw_factors(const std::uint8_t* record, const std::uint8_t* areas) {
   std::string factors;
   bool triangle = get16(record + kTriangleAt) == 1;
   for (std::size_t j = 1; j <= 10; ++j) {
@@ -186,6 +191,23 @@ std::string factors_of(const std::uint8_t* record, const std::uint8_t* areas) {
     if (triangle) factors += "/T";
   }
   return factors;
+}
+
+// The factors as the sketch gives them when they fit the field; else in the
+// dimension list's normal form, its shares rounded to fewer decimals as
+// needed. A text that still does not fit is not stored at all (empty): a cut
+// one could read as other shares.
+std::string factors_of(const std::uint8_t* record, const std::uint8_t* areas) {
+  std::string raw = raw_factors(record, areas);
+  if (raw.size() <= kFactorsChars) return raw;
+  rules::Factors f = rules::read_factors(raw);
+  for (double unit : {0.01, 0.1, 1.0}) {
+    rules::Factors rounded = f;
+    for (double& share : rounded.shares) share = std::round(share / unit) * unit;
+    std::string text = rules::factors_text(rounded);
+    if (text.size() <= kFactorsChars) return text;
+  }
+  return {};
 }
 
 bool ask(int top, int left, int bottom, int right, int title_col, std::string_view title, int question_col,
@@ -266,6 +288,18 @@ Imported import_first(std::string_view report) {
 }
 
 // ---- VRTX ----
+// After a full buffer: true when the line ends there (its line end or the file's).
+bool line_ends_here(std::FILE* f) {
+  const int c = std::getc(f);
+  if (c == EOF || c == '\n') return true;
+  if (c == '\r') {
+    const int next = std::getc(f);
+    if (next != '\n' && next != EOF) std::ungetc(next, f);
+    return true;
+  }
+  return false;
+}
+
 Imported import_outside() {
   std::string path = returning_exchange_file();
   if (path.empty() || !pc::dos_exists(path)) return Imported::Failed;
@@ -286,6 +320,11 @@ Imported import_outside() {
       break;
     }
     std::size_t len = std::strcspn(buf.data(), "\r\n");
+    // A line longer than the buffer would be read as two: no line after it is where it should be.
+    if (buf[len] == 0 && len == kReturnedLineBytes && !line_ends_here(f)) {
+      whole = false;
+      break;
+    }
     buf[len] = 0;
     value[static_cast<std::size_t>(line)] = read_number(buf.data(), static_cast<int>(len));
     clear_reader_flags();
@@ -325,10 +364,19 @@ bool write_outgoing(const std::string& path) {
   return std::fclose(f) == 0 && ok;
 }
 
-void save_before_leaving() {
-  form::save_now(form::SaveMode::WithRetry);
+// False when the report or its addendum could not be saved (the user chose
+// Abort): the sketch program is then not started, as it would draw for a
+// report that is not on disk.
+bool save_before_leaving() {
+  const bool saved = form::save_now(form::SaveMode::WithRetry);
   clear_window(11, 24, 0, 24, 21);
+  return saved;
 }
+
+constexpr std::string_view kNotSaved = "Error...Report not saved";
+constexpr std::string_view kNoExchangeFile = "Error...Cannot write exchange file";
+
+bool fits_path(std::string_view path) { return !path.empty() && path.size() <= kMaxPathChars; }
 
 [[noreturn]] void hand_over(const Launch& l, std::string_view message) {
   sess::set_next_command(l.next);
@@ -396,21 +444,23 @@ std::string outgoing_exchange_file(std::string_view report) {
 }
 
 std::string returning_exchange_file() {
-  if (auto ex = vrtx_setting("EX:")) return directory_path(*ex) ? *ex : std::string();
+  if (auto ex = vrtx_setting("EX:")) return directory_path(*ex) && fits_path(*ex) ? *ex : std::string();
   std::string dir = current_directory_path();
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  return dir + "\\XCHANGE.API";
+  std::string path = dir + "\\XCHANGE.API";
+  return fits_path(path) ? path : std::string();
 }
 
 Launch first_sketch_launch(std::string_view report) {
   Launch l;
   std::string program = entry_location(sess::kSketchEntry) + "SKETCH.EXE";
-  if (!pc::dos_exists(program)) {
+  if (!fits_path(program) || !pc::dos_exists(program)) {
     l.error = "Error...Cannot find Draw program";
     return l;
   }
   std::string sketch = sketch_file(report), fallback = default_sketch_file();
-  if (!safe_word(program) || !safe_word(sketch) || !safe_word(fallback) || !safe_word(report)) {
+  if (!fits_path(sketch) || !fits_path(fallback) || !safe_word(program) || !safe_word(sketch) ||
+      !safe_word(fallback) || !safe_word(report)) {
     l.error = "Error...Cannot start Draw program";
     return l;
   }
@@ -424,7 +474,7 @@ Launch outside_sketch_launch(std::string_view report) {
   Launch l;
   std::string dir = outside_directory();
   std::string program = dir + "VRTX.EXE";
-  if (!directory_path(dir) || !pc::dos_exists(program)) {
+  if (!directory_path(dir) || !fits_path(program) || !pc::dos_exists(program)) {
     l.error = program;
     return l;
   }
@@ -444,7 +494,10 @@ Launch outside_sketch_launch(std::string_view report) {
 
 void start_first_sketch() {
   std::string report(current_report());
-  save_before_leaving();
+  if (!save_before_leaving()) {
+    error_box(10, 22, 14, 58, kNotSaved, "");
+    return;
+  }
   Launch l = first_sketch_launch(report);
   if (!l.error.empty()) {
     error_box(10, 22, 14, 58, l.error, "");
@@ -455,13 +508,20 @@ void start_first_sketch() {
 
 void start_outside_sketch() {
   std::string report(current_report());
-  save_before_leaving();
+  if (!save_before_leaving()) {
+    error_box(10, 20, 15, 59, kNotSaved, "");
+    return;
+  }
   Launch l = outside_sketch_launch(report);
   if (!l.error.empty()) {
     error_box(10, 20, 15, 59, "Error...Cannot find VRTX II program", l.error);
     return;
   }
-  write_outgoing(outgoing_exchange_file(report));
+  const std::string outgoing = outgoing_exchange_file(report);
+  if (!fits_path(outgoing) || !write_outgoing(outgoing)) {
+    error_box(10, 20, 15, 59, kNoExchangeFile, outgoing);
+    return;
+  }
   // The outside program starts in its own directory.
   std::string dir = outside_directory();
   if (dir.size() > 1 && dir.back() == '\\' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();

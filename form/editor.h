@@ -70,6 +70,7 @@ bool save_now(SaveMode mode);
 // Row 24 from column 22 (right of "Saving..."): the report was not saved.
 // For saves whose own failure message a later drawing has wiped.
 void show_not_saved();
+void show_saved();  // "Saved NAME" until the next key
 
 // The report's form tag ("1073:") for the sibling lists.
 std::string_view form_tag();

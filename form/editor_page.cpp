@@ -402,7 +402,10 @@ int leave_page_prompt(int& k) {
       break;
     }
     if (a == key::F1 || a == key::ShiftF1) { k = a; break; }
-    if (a == key::F2) { save_now(SaveMode::Quick); continue; }
+    if (a == key::F2) {
+      if (save_now(SaveMode::Quick)) show_saved();
+      continue;
+    }
     if (a == key::alt_letter('h')) { help(kPromptHelpPage); continue; }
   }
   clear_window(11, 24, 0, 24, 21);
@@ -480,6 +483,12 @@ void show_not_saved() {
   std::size_t cut = path.find_last_of("\\:");
   std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
   write_text(24, 22, "Error writing " + std::string(file) + ": not saved", 9);
+}
+void show_saved() {
+  std::string_view path = report_names.path;
+  std::size_t cut = path.find_last_of("\\:");
+  std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  note_until_key(24, 22, "Saved " + std::string(file), 9);
 }
 void set_reload_hook(ReloadHook hook) { pe.reload = hook; }
 void set_report_paths(std::string_view path, std::string_view name) {
@@ -593,10 +602,12 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
         case key::F4:
           if (menu_flag) next = kNoField;
           break;
-        case key::F2:
-          save_now(SaveMode::Quick);
+        case key::F2: {
+          const bool saved = save_now(SaveMode::Quick);
           clear_window(11, 24, 0, 24, 21);
+          if (saved) show_saved();
           break;
+        }
         case key::F6:
           if (pe.hooks.documents) pe.hooks.documents(fields, field);
           else bell();

@@ -164,6 +164,8 @@ int main_menu() {
         if (!saved) {  // the menu texts cover the save's own message
           clear_window(11, 24, 21, 24, 79);
           show_not_saved();
+        } else {
+          show_saved();
         }
         break;
       }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the container reader, the LZW decoder and the terminal key decoder
-# with libFuzzer.
+# Fuzzes the container reader, the LZW decoder, the terminal key decoder, the
+# comparables CSV reader and the COMPS.MAP reader with libFuzzer.
 #   fuzz/run.sh [SECONDS]   total fuzzing time over all targets (default 20);
-#                           the key decoder gets a quarter of it
+#                           the key decoder gets a quarter of it, the CSV
+#                           and mapping readers an eighth each
 # Needs clang++ (CLANGXX names another); without it, or without libFuzzer,
 # the run is skipped with a note (exit 0). Exits non-zero only when a
 # target fails to build or a fuzzer reports a finding.
@@ -36,10 +37,12 @@ storage=("$repo/storage/lzwc.cpp" "$repo/storage/rle.cpp" "$repo/storage/cf.cpp"
 sources() {
   case $1 in
     keydecode) echo "$repo/platform/keydecode.cpp $repo/platform/cp437.cpp" ;;
+    csv_reader) echo "$repo/comps/csv_reader.cpp $repo/comps/csv_writer.cpp $repo/comps/sales.cpp $repo/comps/comp_fields.cpp $repo/comps/comps_map.cpp" ;;
+    comps_map) echo "$repo/comps/comps_map.cpp $repo/comps/comp_fields.cpp" ;;
     *) echo "${storage[*]}" ;;
   esac
 }
-targets=(lzwc_decoder cf_reader keydecode)
+targets=(lzwc_decoder cf_reader keydecode csv_reader comps_map)
 
 # The three builds run side by side; each one's messages go to its log.
 pids=()
@@ -77,16 +80,23 @@ seed keydecode arrows '\x00\x1b[A\x1b[B\x1b[C\x1b[D\xff'
 seed keydecode function_keys '\x01\x1bOP\x1b[15~\x1b[24~\xff\x1b[[A'
 seed keydecode modifiers '\x02\x1b[1;5C\x1b[1;2A\x1b\xff\x1bx\xffq'
 seed keydecode split_escape '\x00\x1b\xff[\xffA\x1b[2\xff~'
+seed csv_reader mls '\xef\xbb\xbfAddress,Sold Price,Sold Date,SqFt,Year Built\r\n"1 A ST, #2","$100,000",01/02/2025,"1,050",1990\r\n'
+seed csv_reader quotes 'a,"b""c","d\ne"\rf,\n\n"open'
+seed comps_map columns '[columns]\r\naddress = Street\r\nprice="Sold $"\r\n; note\r\nbad\r\n[x\r\nfile_number=F\n'
 
-# A quarter for the key decoder, the rest shared by the storage targets.
+# A quarter for the key decoder, an eighth each for the comparables readers,
+# the rest shared by the storage targets.
 keys=$(( seconds / 4 ))
 [ "$keys" -ge 1 ] || keys=1
-each=$(( (seconds - keys) / 2 ))
+small=$(( seconds / 8 ))
+[ "$small" -ge 1 ] || small=1
+each=$(( (seconds - keys - 2 * small) / 2 ))
 [ "$each" -ge 1 ] || each=1
 status=0
 for t in "${targets[@]}"; do
   time=$each
   [ "$t" = keydecode ] && time=$keys
+  case $t in csv_reader | comps_map) time=$small ;; esac
   echo "== $t: ${time}s"
   if ! (cd "$out/findings" && "$out/${t}_fuzz" -max_total_time="$time" -max_len=4096 -timeout=10 \
           -rss_limit_mb=2048 -print_final_stats=1 "$out/corpus/$t"); then

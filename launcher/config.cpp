@@ -100,9 +100,11 @@ bool parse_int(std::string_view s, long& out) {
   return true;
 }
 
+// An empty view may hold no pointer at all: nothing is copied from it then.
 void put_text(std::uint8_t* at, std::size_t room, std::string_view text) {
   std::memset(at, 0, room);
-  std::memcpy(at, text.data(), std::min(text.size(), room - 1));
+  const std::size_t n = std::min(text.size(), room - 1);
+  if (n > 0) std::memcpy(at, text.data(), n);
 }
 
 // "C:\DIR\" or "0:\DIR\" or "C:" + "0:": drive and directory of a location.
@@ -142,19 +144,73 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+constexpr std::array<std::string_view, 7> kDeviceNames{"PRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "AUX"};
+bool known_device(std::string_view name) {
+  for (auto d : kDeviceNames)
+    if (d == name) return true;
+  return false;
+}
+
+// The keys a section may hold; an empty list: any key (checked where it is read).
+bool key_known(std::string_view section, std::string_view key) {
+  const std::string k = lower(key);
+  const auto in = [&](const auto& table) {
+    for (auto& t : table)
+      if (lower(t.key) == k) return true;
+    return false;
+  };
+  const auto number_below = [&](int limit) {
+    long n = 0;
+    return parse_int(k, n) && n >= 0 && n < limit && std::to_string(n) == k;
+  };
+  if (section == "locations") return in(kLocations);
+  if (section == "programs") return in(kPrograms);
+  if (section == "options") return in(kByteOptions);
+  if (section == "form") return k == "code";
+  if (section == "colours" || section == "mono_colours") return number_below(16);
+  if (section == "zero_texts" || section == "print_zero_texts") return number_below(kZeroTextCount);
+  return true;  // drives, devices, abbreviations: their keys are checked as they are used
+}
+
+constexpr std::array<std::string_view, 11> kSections{
+    "drives",  "devices", "form", "locations", "programs", "options", "zero_texts", "print_zero_texts",
+    "abbreviations", "colours", "mono_colours"};
 }  // namespace
 
-const std::string* Ini::find(std::string_view section, std::string_view key) const {
+void check_names(const Ini& ini, std::vector<std::string>& warnings) {
+  for (auto& [section, entries] : ini.sections) {
+    bool known = false;
+    for (auto name : kSections) known = known || name == section;
+    if (!known) {
+      const int line = section.empty() ? (entries.empty() ? 0 : entries.front().line) : ini.section_lines.at(section);
+      warnings.push_back(ini.at(line) + (section.empty() ? std::string("key outside any section is ignored")
+                                                          : "unknown section [" + section + "] is ignored"));
+      continue;
+    }
+    for (auto& e : entries)
+      if (!key_known(section, e.key)) warnings.push_back(ini.at(e.line) + "unknown key '" + e.key + "' in [" + section + "] is ignored");
+  }
+}
+
+const IniEntry* Ini::entry(std::string_view section, std::string_view key) const {
   auto it = sections.find(lower(section));
   if (it == sections.end()) return nullptr;
   std::string k = lower(key);
-  for (auto& [name, value] : it->second)
-    if (lower(name) == k) return &value;
+  for (auto& e : it->second)
+    if (lower(e.key) == k) return &e;
   return nullptr;
 }
 
+const std::string* Ini::find(std::string_view section, std::string_view key) const {
+  const IniEntry* e = entry(section, key);
+  return e ? &e->value : nullptr;
+}
+
+std::string Ini::at(int line) const { return file + ":" + std::to_string(line) + ": "; }
+
 ParseResult parse_ini(std::string_view text, std::string_view file_name) {
   ParseResult r;
+  r.ini.file = std::string(file_name);
   std::string section;
   int line_no = 0;
   while (!text.empty()) {
@@ -176,6 +232,7 @@ ParseResult parse_ini(std::string_view text, std::string_view file_name) {
       }
       section = lower(trim(line.substr(1, line.size() - 2)));
       r.ini.sections[section];
+      r.ini.section_lines.emplace(section, line_no);
       continue;
     }
     auto eq = line.find('=');
@@ -186,7 +243,7 @@ ParseResult parse_ini(std::string_view text, std::string_view file_name) {
     std::string_view value = trim(line.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    r.ini.sections[section].emplace_back(std::string(trim(line.substr(0, eq))), std::string(value));
+    r.ini.sections[section].push_back({std::string(trim(line.substr(0, eq))), std::string(value), line_no});
   }
   return r;
 }
@@ -206,22 +263,23 @@ void fill_block(const Ini& ini, bool monochrome, std::span<std::uint8_t> block,
     const std::string* v = ini.find("programs", prog.key);
     put_program(s + prog.offset, v ? std::string_view(*v) : prog.value);
   }
-  const std::string* code = ini.find("form", "code");
-  std::string form_code = upper(code ? std::string_view(*code) : "C73");
+  const IniEntry* code = ini.entry("form", "code");
+  std::string form_code = upper(code ? std::string_view(code->value) : "C73");
   if (form_code.empty() || form_code.size() > 4) {
-    errors.push_back("form code must have 1 to 4 characters; using C73");
+    errors.push_back(ini.at(code->line) + "form code must have 1 to 4 characters; using C73");
     form_code = "C73";
   }
   std::memcpy(s + sess::kFormCode, form_code.data(), form_code.size());
 
   for (auto& opt : kByteOptions) {
     std::uint8_t value = opt.value;
-    if (const std::string* v = ini.find("options", opt.key)) {
+    if (const IniEntry* e = ini.entry("options", opt.key)) {
       long n = 0;
-      if (parse_int(*v, n) && n >= 0 && n <= 255)
+      if (parse_int(e->value, n) && n >= 0 && n <= 255)
         value = static_cast<std::uint8_t>(n);
       else
-        errors.push_back("options: " + std::string(opt.key) + " = " + *v + " is not a number 0..255");
+        errors.push_back(ini.at(e->line) + "options: " + std::string(opt.key) + " = " + e->value +
+                         " is not a number 0..255");
     }
     s[opt.offset] = value;
   }
@@ -230,12 +288,13 @@ void fill_block(const Ini& ini, bool monochrome, std::span<std::uint8_t> block,
   std::string_view section = monochrome ? "mono_colours" : "colours";
   for (int i = 0; i < 16; ++i) {
     std::uint8_t attr = defaults[static_cast<std::size_t>(i)];
-    if (const std::string* v = ini.find(section, std::to_string(i))) {
+    if (const IniEntry* e = ini.entry(section, std::to_string(i))) {
       long n = 0;
-      if (parse_int(*v, n) && n >= 0 && n <= 255)
+      if (parse_int(e->value, n) && n >= 0 && n <= 255)
         attr = static_cast<std::uint8_t>(n);
       else
-        errors.push_back(std::string(section) + ": " + std::to_string(i) + " = " + *v + " is not an attribute");
+        errors.push_back(ini.at(e->line) + std::string(section) + ": " + std::to_string(i) + " = " + e->value +
+                         " is not an attribute");
     }
     s[sess::kColours + i] = attr;
   }
@@ -254,13 +313,13 @@ void fill_block(const Ini& ini, bool monochrome, std::span<std::uint8_t> block,
 
   int slot = 0;
   if (auto it = ini.sections.find("abbreviations"); it != ini.sections.end()) {
-    for (auto& [k, v] : it->second) {
+    for (auto& [k, v, line] : it->second) {
       if (k.size() != 1) {
-        errors.push_back("abbreviations: key '" + k + "' must be one character");
+        errors.push_back(ini.at(line) + "abbreviations: key '" + k + "' must be one character");
         continue;
       }
       if (slot == sess::kAbbrevCount) {
-        errors.push_back("abbreviations: only 12 are kept");
+        errors.push_back(ini.at(line) + "abbreviations: only 12 are kept");
         break;
       }
       std::uint8_t* e = s + sess::kAbbrevs + slot * sess::kAbbrevBytes;
@@ -273,19 +332,23 @@ void fill_block(const Ini& ini, bool monochrome, std::span<std::uint8_t> block,
 
 void export_maps(const Ini& ini, std::string_view config_dir, std::vector<std::string>& errors) {
   if (auto it = ini.sections.find("drives"); it != ini.sections.end()) {
-    for (auto& [k, v] : it->second) {
+    for (auto& [k, v, line] : it->second) {
       std::string letter = upper(k);
       if (letter.size() == 2 && letter[1] == ':') letter.resize(1);
       if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') {
-        errors.push_back("drives: '" + k + "' is not a drive letter");
+        errors.push_back(ini.at(line) + "drives: '" + k + "' is not a drive letter");
         continue;
       }
       pc::set_env("DUNSK_DRIVE_" + letter, pc::absolute_host_path(v, config_dir), false);
     }
   }
   if (auto it = ini.sections.find("devices"); it != ini.sections.end()) {
-    for (auto& [k, v] : it->second) {
+    for (auto& [k, v, line] : it->second) {
       std::string name = upper(k);
+      if (!known_device(name)) {
+        errors.push_back(ini.at(line) + "devices: unknown device '" + k + "' (PRN, LPT1..LPT3, COM1, COM2, AUX)");
+        continue;
+      }
       if (v.rfind("file:", 0) == 0) {
         pc::set_env("DUNSK_DEV_" + name, "file:" + pc::absolute_host_path(v.substr(5), config_dir), false);
       } else if (v.rfind("pipe:", 0) == 0) {
@@ -293,10 +356,54 @@ void export_maps(const Ini& ini, std::string_view config_dir, std::vector<std::s
       } else if (v.rfind("pdf:", 0) == 0) {  // a folder keeps its trailing '/'
         pc::set_env("DUNSK_DEV_" + name, "pdf:" + pc::absolute_host_path(v.substr(4), config_dir), false);
       } else {
-        errors.push_back("devices: " + k + " must be file:PATH, pipe:COMMAND or pdf:PATH");
+        errors.push_back(ini.at(line) + "devices: " + k + " must be file:PATH or pipe:COMMAND");
       }
     }
   }
+}
+
+std::string user_config_file() { return pc::xdg_directory("XDG_CONFIG_HOME", ".config") + "/appraise/dunsk.ini"; }
+std::string user_data_folder() { return pc::xdg_directory("XDG_DATA_HOME", ".local/share") + "/appraise"; }
+
+std::string installed_config(std::string_view template_ini, std::string_view data_folder) {
+  std::string out, section;
+  const std::string base(data_folder);
+  const auto absolute = [&](std::string_view v) { return v.starts_with("/") ? std::string(v) : base + "/" + std::string(v); };
+  for (std::string_view text = template_ini; !text.empty();) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    const std::string_view t = trim(line);
+    const auto eq = t.find('=');
+    if (t.starts_with("[") && t.ends_with("]")) section = lower(trim(t.substr(1, t.size() - 2)));
+    if (!t.empty() && t[0] != ';' && t[0] != '#' && eq != std::string_view::npos &&
+        (section == "drives" || section == "devices")) {
+      const std::string_view key = trim(t.substr(0, eq)), value = trim(t.substr(eq + 1));
+      std::string mapped(value);
+      if (section == "drives") mapped = absolute(value);
+      else if (value.starts_with("file:")) mapped = "file:" + absolute(value.substr(5));
+      out += std::string(key) + " = " + mapped + "\n";
+      continue;
+    }
+    out += std::string(line) + "\n";
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string_view, std::string>> block_locations(std::span<const std::uint8_t> block) {
+  std::vector<std::pair<std::string_view, std::string>> out;
+  auto str = [&](int off, std::size_t room) {
+    const char* p = reinterpret_cast<const char*>(block.data() + sess::kSessionStart + off);
+    return std::string(p, strnlen(p, room));
+  };
+  for (auto& loc : kLocations) {
+    std::string drive = str(loc.offset, 3), dir = str(loc.offset + 3, 64);
+    if (drive == "0:") drive = str(sess::MASPATH, 3);
+    if (dir == "0:") dir = str(sess::MASPATH + 3, 64);
+    if (dir.empty()) continue;  // the current folder of the drive
+    out.emplace_back(loc.key, drive + dir);
+  }
+  return out;
 }
 
 std::vector<std::string> config_candidates() {
@@ -306,7 +413,7 @@ std::vector<std::string> config_candidates() {
     return out;
   }
   out.push_back(pc::host_current_directory() + "/dunsk.ini");
-  out.push_back(pc::host_home_directory() + "/.config/appraise/dunsk.ini");
+  out.push_back(user_config_file());
   return out;
 }
 

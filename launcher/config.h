@@ -10,10 +10,21 @@
 
 namespace launcher {
 
+struct IniEntry {
+  std::string key;  // as written, case kept
+  std::string value;
+  int line = 0;
+};
+
 struct Ini {
-  // section (lower case) -> key (as written, case kept) -> value
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections;
+  std::string file;  // named in messages
+  // section (lower case) -> its entries in file order
+  std::map<std::string, std::vector<IniEntry>> sections;
+  std::map<std::string, int> section_lines;  // where each heading first stands
   const std::string* find(std::string_view section, std::string_view key) const;
+  const IniEntry* entry(std::string_view section, std::string_view key) const;
+  // "FILE:LINE: " in front of a message about that line.
+  std::string at(int line) const;
 };
 
 struct ParseResult {
@@ -21,6 +32,9 @@ struct ParseResult {
   std::vector<std::string> errors;  // "dunsk.ini:12: ..." one per bad line
 };
 ParseResult parse_ini(std::string_view text, std::string_view file_name);
+
+// Sections and keys nobody reads (a misspelt key is otherwise silently lost).
+void check_names(const Ini& ini, std::vector<std::string>& warnings);
 
 // Writes every field the modules read into the 2048-byte block (marker and
 // module identifier included). Bad values are reported and left at defaults.
@@ -34,6 +48,16 @@ void export_maps(const Ini& ini, std::string_view config_dir, std::vector<std::s
 
 // Where the configuration is looked for, in order.
 std::vector<std::string> config_candidates();
+// The user's own configuration file and installation folder (XDG locations).
+std::string user_config_file();
+std::string user_data_folder();
+// The template's INI made the user's: drive folders and printer files of
+// [drives] and [devices] become absolute paths under the data folder.
+std::string installed_config(std::string_view template_ini, std::string_view data_folder);
+
+// Each location of the block as a full DOS path (MASPATH's drive and folder
+// filled in for "0:"), with its key: ("DATPATH", "C:\APPRAISE\DATA\").
+std::vector<std::pair<std::string_view, std::string>> block_locations(std::span<const std::uint8_t> block);
 
 // The form program's command from its program entry, e.g. "C:\APPRAISE\EDFORM.EXE".
 std::string form_program_command(std::span<const std::uint8_t> block);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cmdline.h"
 #include "platform/dos.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
@@ -130,7 +131,14 @@ std::string ask_name() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // One program under two names (opener and pick): it answers to the one it was started by.
+  std::string_view name = argc > 0 ? argv[0] : "opener";
+  if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const pc::cli::Program program{
+      name, "", "The file selector the launcher starts: lists the reports of the data folder, opens or creates one.",
+      {}, "Installed as opener and as pick. Run dunsk, which starts it."};
+  if (const int code = pc::cli::parse(program, argc, argv).exit_code; code >= 0) return code;
   install_hooks();
   init_video();
   sess::attach_session(sess::kModuleForm);

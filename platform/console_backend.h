@@ -42,6 +42,7 @@ void terminal_suspend();
 void terminal_resume();
 void terminal_restore();          // on every way out
 bool terminal_has_colour();       // from the terminal description only
+std::string terminal_problem();   // why TERM cannot show the screen; empty when it can
 
 // ---- keyboard (keyboard.cpp) ----
 void run_print_screen();  // the installed interrupt 5 handler

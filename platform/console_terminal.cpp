@@ -5,10 +5,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -30,6 +34,7 @@ struct TerminalState {
   std::optional<term::Writer> writer;
   std::string out;
   std::string restore;  // bytes that leave the screen as found
+  std::string problem;  // why TERM cannot show the screen
   int wake[2] = {-1, -1};
   volatile sig_atomic_t resized = 0, continued = 0;
 };
@@ -47,13 +52,43 @@ void write_all(int fd, const std::string& s) {
   }
 }
 
+// Box lines as UTF-8 only where the locale's character set is UTF-8.
+// The locale the environment names, by its name alone (one not installed
+// cannot be loaded, yet the terminal still shows UTF-8).
+bool named_utf8() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string name(v);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+bool locale_is_utf8() {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  if (!std::setlocale(LC_CTYPE, "")) return named_utf8();
+  const std::string set = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, before.c_str());  // the programs keep working in their own locale
+  return set == "UTF-8" || set == "utf8";
+}
+
 void load_caps() {
   if (ts.caps_loaded) return;
   ts.caps_loaded = true;
   const char* name = std::getenv("TERM");
   std::optional<term::Caps> caps;
-  if (name && *name) caps = term::terminfo_caps(name, ts.fd >= 0 ? ts.fd : STDOUT_FILENO);
+  if (!name || !*name) {
+    ts.problem = "TERM is not set, so the terminal's abilities are not known; set it (e.g. TERM=xterm-256color)";
+  } else {
+    std::string why;
+    caps = term::terminfo_caps(name, ts.fd >= 0 ? ts.fd : STDOUT_FILENO, why);
+    if (!caps) ts.problem = "TERM=" + std::string(name) + " " + why + "; use a terminal like xterm";
+  }
   ts.caps = caps ? *caps : term::ansi_caps();
+  ts.caps.utf8 = locale_is_utf8();
+  term::finish_caps(ts.caps);
 }
 
 void raw_mode() {
@@ -152,6 +187,11 @@ bool terminal_has_colour() {
   return ts.caps.colors >= 8;
 }
 
+std::string terminal_problem() {
+  load_caps();
+  return ts.problem;
+}
+
 bool terminal_active() { return ts.active; }
 
 bool terminal_start() {
@@ -166,9 +206,16 @@ bool terminal_start() {
     return false;
   }
   load_caps();
+  if (!ts.problem.empty()) {
+    // A screen drawn with guessed sequences would be garbage: say why instead.
+    tcsetattr(ts.fd, TCSANOW, &ts.saved);
+    std::fprintf(stderr, "%s\n", ts.problem.c_str());
+    std::exit(1);
+  }
   if (pipe2(ts.wake, O_CLOEXEC | O_NONBLOCK) != 0) ts.wake[0] = ts.wake[1] = -1;
   ts.writer.emplace(ts.caps);
-  ts.restore = ts.caps.sgr0 + ts.caps.cursor_normal_shape + ts.caps.cnorm + ts.caps.rmcup;
+  ts.restore = ts.caps.sgr0 + (ts.caps.cursor_shape.ends_with(" q") ? "\x1b[0 q" : ts.caps.cursor_normal_shape) +
+               ts.caps.cnorm + ts.caps.rmcup;
   ts.active = true;
   install_signals();
   std::atexit(terminal_restore);
@@ -236,3 +283,38 @@ void terminal_restore() {
   ts.active = false;
 }
 }  // namespace pc::detail
+
+namespace pc {
+namespace {
+int grown_from = 0;  // rows the window had before it was asked for 25
+}
+// An xterm window one row short (they open at 80 x 24) is asked to grow to
+// 25 rows for the session, and given its size back at the end. Where the
+// request is not honoured the writer's 24-row view does. Multiplexers ignore
+// it: not sent there.
+void terminal_grow_window() {
+  const char* term = std::getenv("TERM");
+  if (detail::headless_enabled() || !term || !std::string_view(term).starts_with("xterm") || std::getenv("TMUX") ||
+      std::getenv("STY"))
+    return;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row == kRows - 1 && ws.ws_col >= kCols) {
+    grown_from = ws.ws_row;
+    detail::write_all(fd, "\x1b[8;" + std::to_string(kRows) + ";" + std::to_string(ws.ws_col) + "t");
+  }
+  ::close(fd);
+}
+
+void terminal_restore_window() {
+  if (grown_from == 0) return;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row == kRows)
+    detail::write_all(fd, "\x1b[8;" + std::to_string(grown_from) + ";" + std::to_string(ws.ws_col) + "t");
+  grown_from = 0;
+  ::close(fd);
+}
+}  // namespace pc

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/console_writer.h"
 
@@ -41,12 +42,25 @@ std::string expand(const std::string& fmt, int a, int b) {
 
 // Loads TERM's description; nothing when terminfo does not know it or it
 // cannot address the cursor.
-std::optional<Caps> terminfo_caps(const char* term_name, int fd) {
+std::optional<Caps> terminfo_caps(const char* term_name, int fd, std::string& why) {
   int err = 0;
-  if (setupterm(term_name, fd, &err) != 0) return std::nullopt;
+  if (setupterm(term_name, fd, &err) != 0) {
+    why = "is not known to terminfo";
+    return std::nullopt;
+  }
   Caps c;
   c.cup = string_cap("cup");
-  if (c.cup.empty()) return std::nullopt;
+  if (c.cup.empty() || flag_cap("hc") || flag_cap("gn")) {
+    why = "cannot address the cursor";
+    return std::nullopt;
+  }
+  c.smacs = string_cap("smacs");
+  c.rmacs = string_cap("rmacs");
+  c.enacs = string_cap("enacs");
+  c.acsc = string_cap("acsc");
+  c.ed = string_cap("ed");
+  c.el = string_cap("el");
+  c.height = tigetnum("lines");
   c.clear = string_cap("clear");
   c.sgr0 = string_cap("sgr0");
   c.bold = string_cap("bold");
@@ -57,6 +71,12 @@ std::optional<Caps> terminfo_caps(const char* term_name, int fd) {
   c.cnorm = string_cap("cnorm");
   c.smcup = string_cap("smcup");
   c.rmcup = string_cap("rmcup");
+  // The console's description names no alternate screen, yet terminals run
+  // as TERM=linux (tmux, screen) have one, and the console ignores the mode.
+  if (c.smcup.empty() && std::string_view(term_name).starts_with("linux")) {
+    c.smcup = "\x1b[?1049h";
+    c.rmcup = "\x1b[?1049l";
+  }
   c.normal_keys = string_cap("rmkx");
   c.bel = string_cap("bel");
   c.cr = string_cap("cr");

@@ -1,5 +1,6 @@
 #include "platform/console_writer.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -93,13 +94,80 @@ void finish_caps(Caps& c) {
   c.ansi_sgr = ok;
 }
 
-Writer::Writer(Caps caps, int rows, int cols) : caps_(std::move(caps)), rows_(rows), cols_(cols) {}
+Writer::Writer(Caps caps, int rows, int cols) : caps_(std::move(caps)), rows_(rows), cols_(cols) {
+  make_glyphs();
+  place();
+}
 
 void Writer::resize(int rows, int cols) {
   if (rows == rows_ && cols == cols_) return;
   rows_ = rows, cols_ = cols;
+  place();
   full_ = true;
   notice_shown_ = false;
+}
+
+// The screen centred on a larger terminal; a 24-row one starts at the top.
+void Writer::place() {
+  off_row_ = rows_ > kRows ? (rows_ - kRows) / 2 : 0;
+  off_col_ = cols_ > kCols ? (cols_ - kCols) / 2 : 0;
+  if (rows_ >= kRows) top_ = 0;
+}
+
+namespace {
+// Where the locale cannot show UTF-8: the VT100 line drawing character that
+// stands for a glyph (looked up in the terminal's acsc), and the ASCII one
+// used when the terminal has no such set.
+struct Fallback {
+  char32_t u;
+  char line_set, ascii;
+};
+constexpr Fallback kFallbacks[] = {
+    {U'─', 'q', '-'}, {U'═', 'q', '='}, {U'│', 'x', '|'}, {U'║', 'x', '|'},
+    {U'┌', 'l', '+'}, {U'╔', 'l', '+'}, {U'╓', 'l', '+'}, {U'╒', 'l', '+'},
+    {U'┐', 'k', '+'}, {U'╗', 'k', '+'}, {U'╖', 'k', '+'}, {U'╕', 'k', '+'},
+    {U'└', 'm', '+'}, {U'╚', 'm', '+'}, {U'╙', 'm', '+'}, {U'╘', 'm', '+'},
+    {U'┘', 'j', '+'}, {U'╝', 'j', '+'}, {U'╜', 'j', '+'}, {U'╛', 'j', '+'},
+    {U'├', 't', '+'}, {U'╠', 't', '+'}, {U'╞', 't', '+'}, {U'╟', 't', '+'},
+    {U'┤', 'u', '+'}, {U'╣', 'u', '+'}, {U'╡', 'u', '+'}, {U'╢', 'u', '+'},
+    {U'┬', 'w', '+'}, {U'╦', 'w', '+'}, {U'╤', 'w', '+'}, {U'╥', 'w', '+'},
+    {U'┴', 'v', '+'}, {U'╩', 'v', '+'}, {U'╧', 'v', '+'}, {U'╨', 'v', '+'},
+    {U'┼', 'n', '+'}, {U'╬', 'n', '+'}, {U'╪', 'n', '+'}, {U'╫', 'n', '+'},
+    {U'█', '0', '#'}, {U'▄', '0', '#'}, {U'▀', '0', '#'}, {U'▌', '0', '#'}, {U'▐', '0', '#'},
+    {U'░', 'a', '#'}, {U'▒', 'a', '#'}, {U'▓', 'a', '#'},
+    {U'·', '~', '.'}, {U'∙', '~', '.'}, {U'•', '~', '*'}, {U'°', 'f', 'o'}, {U'±', 'g', '+'},
+    {U'≤', 'y', '<'}, {U'≥', 'z', '>'}, {U'π', '{', '*'}, {U'£', '}', 'L'},
+    {U'►', '+', '>'}, {U'◄', ',', '<'}, {U'▲', '-', '^'}, {U'▼', '.', 'v'},
+    {U'→', '+', '>'}, {U'←', ',', '<'}, {U'↑', '-', '^'}, {U'↓', '.', 'v'},
+};
+}  // namespace
+
+void Writer::make_glyphs() {
+  for (int g = 0; g < 256; ++g) {
+    Glyph& out = glyphs_[static_cast<std::size_t>(g)];
+    const char32_t u = cp437::to_unicode(static_cast<std::uint8_t>(g));
+    out = {};
+    if (u >= 0x20 && u < 0x7F) {
+      out.bytes = std::string(1, static_cast<char>(u));
+    } else if (caps_.utf8) {
+      cp437::append_utf8(out.bytes, u);
+    } else {
+      out.bytes = "?";
+      for (const Fallback& f : kFallbacks) {
+        if (f.u != u) continue;
+        out.bytes = std::string(1, f.ascii);
+        if (caps_.smacs.empty() || caps_.rmacs.empty()) break;
+        // acsc pairs: the VT100 character, then the one this terminal uses for it.
+        for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2)
+          if (caps_.acsc[i] == f.line_set) {
+            out.bytes = std::string(1, caps_.acsc[i + 1]);
+            out.line_set = true;
+            break;
+          }
+        break;
+      }
+    }
+  }
 }
 
 Writer::Pen Writer::pen_for(std::uint8_t attr, bool mono) const {
@@ -186,6 +254,7 @@ void Writer::set_pen(Pen want, std::string& out) {
     if (p == "0") p.clear();
     out += "\x1b[" + p + "m";
   } else {
+    if (reset) line_set(false, out);  // sgr0 may or may not leave the line set
     if (reset) out += caps_.sgr0;
     if (added & kBold) out += caps_.bold;
     if (added & kUnder) out += caps_.smul;
@@ -202,7 +271,7 @@ void Writer::set_pen(Pen want, std::string& out) {
 std::string Writer::horizontal(int from, int to, int row) const {
   if (from == to) return {};
   std::optional<std::string> best;
-  keep_shorter(best, expand(caps_.hpa, to));
+  keep_shorter(best, expand(caps_.hpa, to + off_col_));
   const auto forward = [&](int a, int b) {
     std::optional<std::string> f;
     if (a == b) return std::string();
@@ -227,7 +296,7 @@ std::string Writer::horizontal(int from, int to, int row) const {
     keep_shorter(best, repeat(caps_.cub1, from - to));
     keep_shorter(best, expand(caps_.cub, from - to));
   }
-  if (!caps_.cr.empty()) {
+  if (!caps_.cr.empty() && off_col_ == 0) {
     const std::string f = forward(0, to);
     if (to == 0 || !f.empty()) keep_shorter(best, caps_.cr + f);
   }
@@ -236,11 +305,11 @@ std::string Writer::horizontal(int from, int to, int row) const {
 
 void Writer::move_to(int row, int col, std::string& out) {
   if (cur_row_ == row && cur_col_ == col) return;
-  std::string best = expand(caps_.cup, row, col);
+  std::string best = expand(caps_.cup, term_row(row), col + off_col_);
   const auto consider = [&](std::string s) {
     if (!s.empty() && s.size() < best.size()) best = std::move(s);
   };
-  if (row == 0 && col == 0) consider(caps_.home);
+  if (term_row(row) == 0 && col + off_col_ == 0) consider(caps_.home);
   if (cur_row_ >= 0) {
     const std::string h = horizontal(cur_col_, col, row);
     const bool h_ok = !h.empty() || cur_col_ == col;
@@ -253,7 +322,8 @@ void Writer::move_to(int row, int col, std::string& out) {
       if (v->empty() && h.empty()) return;
       consider(*v + h);
     }
-    if (h_ok && dr != 0) consider(expand(caps_.vpa, row) + h);
+    // Only with the capability: an empty one would leave the cursor on its row.
+    if (h_ok && dr != 0 && !caps_.vpa.empty()) consider(expand(caps_.vpa, term_row(row)) + h);
   }
   out += best;
   cur_row_ = row, cur_col_ = col;
@@ -261,16 +331,20 @@ void Writer::move_to(int row, int col, std::string& out) {
 
 void Writer::write_run(int row, int col, int n, const Look& look, std::string& out) {
   // Without the xenl glitch, the bottom right cell would scroll the screen.
-  if (caps_.am && !caps_.xenl && row == rows_ - 1 && col + n == cols_) --n;
+  if (caps_.am && !caps_.xenl && term_row(row) == rows_ - 1 && col + off_col_ + n == cols_) --n;
   if (n <= 0) return;
+  // A move may write plain characters again: never in the line set.
+  if (line_set_on_ && (cur_row_ != row || cur_col_ != col)) line_set(false, out);
   move_to(row, col, out);
   set_pen(look.pen, out);
-  std::string glyph;
-  cp437::append_utf8(glyph, cp437::to_unicode(look.glyph));
+  const Glyph& g = glyphs_[look.glyph];
+  const std::string& glyph = g.bytes;
   enum { Literal, Repeat, Erase } how = Literal;
   std::size_t cost = glyph.size() * static_cast<std::size_t>(n);
   std::string rep, ech;
-  if (n > 2 && caps_.ansi_rep) {
+  // Terminals (tmux among them) repeat only ASCII characters.
+  const bool repeatable = glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80 && !g.line_set;
+  if (n > 2 && caps_.ansi_rep && repeatable) {
     rep = glyph + "\x1b[" + std::to_string(n - 1) + "b";
     if (rep.size() < cost) how = Repeat, cost = rep.size();
   }
@@ -281,10 +355,11 @@ void Writer::write_run(int row, int col, int n, const Look& look, std::string& o
   }
   switch (how) {
     case Literal:
+      line_set(g.line_set, out);
       for (int i = 0; i < n; ++i) out += glyph;
       break;
-    case Repeat: out += rep; break;
-    case Erase: out += ech; break;
+    case Repeat: line_set(false, out), out += rep; break;
+    case Erase: line_set(false, out), out += ech; break;
   }
   for (int i = 0; i < n; ++i) {
     const auto at = static_cast<std::size_t>(row * kCols + col + i);
@@ -294,14 +369,14 @@ void Writer::write_run(int row, int col, int n, const Look& look, std::string& o
   if (how != Erase) {
     cur_col_ = col + n;
     // At the right margin the terminal waits to wrap: only a CR or an absolute move is safe.
-    if (cur_col_ >= cols_) cur_col_ = -1;
+    if (cur_col_ + off_col_ >= cols_) cur_col_ = -1;
   }
 }
 
 void Writer::redraw_all(const Frame& frame, std::string& out) {
   full_ = false;
   known_.fill(false);
-  if (rows_ == kRows && cols_ == kCols && caps_.bce) {
+  if (rows_ == kRows && cols_ == kCols && caps_.bce) {  // no surround to keep plain
     // Clear in the commonest background, so its blanks need no writing.
     std::vector<std::pair<Look, int>> counts;
     for (int i = 0; i < kRows * kCols; ++i) {
@@ -329,11 +404,13 @@ void Writer::redraw_all(const Frame& frame, std::string& out) {
   out += caps_.sgr0;
   pen_known_ = false;
   out += caps_.clear;
-  cur_row_ = cur_col_ = 0;
+  // The terminal's corner is the screen's only when nothing is centred.
+  if (off_row_ == 0 && off_col_ == 0) cur_row_ = top_, cur_col_ = 0;
+  else cur_row_ = cur_col_ = -1;
 }
 
 void Writer::notice(std::string& out) {
-  static constexpr std::string_view kText = "Screen too small: 80x25 needed";
+  static constexpr std::string_view kText = "Screen too small: 80x24 needed";
   out += caps_.sgr0;
   pen_known_ = false;
   out += caps_.clear;
@@ -346,7 +423,7 @@ void Writer::notice(std::string& out) {
 }
 
 void Writer::show_cursor(const Frame& frame, std::string& out) {
-  const bool on_screen = frame.row >= 0 && frame.row < kRows && frame.col >= 0 && frame.col < kCols;
+  const bool on_screen = frame.row >= top_ && frame.row < top_ + visible_rows() && frame.col >= 0 && frame.col < kCols;
   if (!on_screen || !detail::cursor_visible(frame.cursor_start, frame.cursor_end)) {
     if (cursor_visible_ != 0) out += caps_.civis;
     cursor_visible_ = 0;
@@ -363,15 +440,36 @@ void Writer::show_cursor(const Frame& frame, std::string& out) {
   cursor_visible_ = 1;
 }
 
+// Which screen row heads a 24-row terminal: the cursor's row must show; then
+// the bottom line when it changed (messages and prompts), the top when that did.
+int Writer::view_for(const Frame& frame) const {
+  if (rows_ >= kRows) return 0;
+  const bool cursor = detail::cursor_visible(frame.cursor_start, frame.cursor_end) && frame.col >= 0 &&
+                      frame.col < kCols;
+  if (cursor && frame.row == 0) return 0;
+  if (cursor && frame.row == kRows - 1) return 1;
+  const auto changed = [&](int row) {
+    if (!last_known_) return true;
+    const auto from = static_cast<std::size_t>(row * kCols * 2);
+    return !std::equal(frame.cells.begin() + from, frame.cells.begin() + from + kCols * 2, last_cells_.begin() + from);
+  };
+  if (changed(kRows - 1)) return 1;
+  if (changed(0)) return 0;
+  return top_;
+}
+
 void Writer::paint(const Frame& frame, std::string& out) {
   if (too_small()) {
     if (!notice_shown_) notice(out);
     return;
   }
   notice_shown_ = false;
+  if (const int top = view_for(frame); top != top_) top_ = top, full_ = true;
+  std::copy(frame.cells.begin(), frame.cells.end(), last_cells_.begin());
+  last_known_ = true;
   if (full_) redraw_all(frame, out);
   std::array<Look, kCols> want;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = top_; r < top_ + visible_rows(); ++r) {
     for (int c = 0; c < kCols; ++c) {
       const auto i = static_cast<std::size_t>((r * kCols + c) * 2);
       want[static_cast<std::size_t>(c)] = look_for(frame.cells[i], frame.cells[i + 1], frame.mono);
@@ -392,7 +490,14 @@ void Writer::paint(const Frame& frame, std::string& out) {
       c = e;
     }
   }
+  line_set(false, out);
   show_cursor(frame, out);
+}
+
+void Writer::line_set(bool on, std::string& out) {
+  if (on == line_set_on_) return;
+  out += on ? caps_.smacs : caps_.rmacs;
+  line_set_on_ = on;
 }
 
 void Writer::start(std::string& out) {
@@ -407,7 +512,8 @@ void Writer::start(std::string& out) {
 
 void Writer::finish(std::string& out) {
   out += caps_.sgr0;
-  if (cursor_style_ >= 0) out += caps_.cursor_normal_shape;
+  // DECSCUSR 0 is the user's own shape; Se is often a steady block.
+  if (cursor_style_ >= 0) out += caps_.cursor_shape.ends_with(" q") ? "\x1b[0 q" : caps_.cursor_normal_shape;
   out += caps_.cnorm;
   out += caps_.rmcup;
   pen_known_ = false;

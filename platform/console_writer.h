@@ -18,8 +18,11 @@ struct Caps {
   std::string clear, sgr0, bold, rev, smul, blink, civis, cnorm, smcup, rmcup, normal_keys, bel;
   std::string cr = "\r", cub1, cuf1, cuu1, cud1, home, cursor_normal_shape;  // Se
   std::string cup, hpa, vpa, cuf, cub, cuu, cud, ech, rep, setaf, setab, cursor_shape;  // Ss
+  std::string smacs, rmacs, enacs, acsc, ed, el;  // line drawing set; erasing
   int colors = 0;
+  int height = 0;  // the description's own height, 0 when not given
   bool bce = false, am = true, xenl = true;
+  bool utf8 = true;  // the locale shows UTF-8; else the line set or ASCII
   // Derived by finish_caps(): when every rendition is one SGR sequence, their
   // parameters, which then share a single sequence.
   bool ansi_sgr = false, ansi_rep = false;
@@ -32,7 +35,7 @@ void finish_caps(Caps& caps);
 // tparm over a capability; empty stays empty.
 std::string expand(const std::string& fmt, int a = 0, int b = 0);
 // TERM's terminfo description; nothing when unknown or without cursor addressing.
-std::optional<Caps> terminfo_caps(const char* term_name, int fd);
+std::optional<Caps> terminfo_caps(const char* term_name, int fd, std::string& why);
 
 struct Frame {
   std::span<const std::uint8_t, kVideoBytes> cells;
@@ -47,7 +50,13 @@ class Writer {
   // Terminal size; anything else than before redraws everything.
   void resize(int rows, int cols);
   void invalidate() { full_ = true; }
-  bool too_small() const { return rows_ < kRows || cols_ < kCols; }
+  // Below 24 rows or 80 columns only a notice shows. 24 rows show a view of
+  // 24 of the 25 that slides to keep the cursor and the bottom lines in
+  // sight; a larger terminal shows the screen centred.
+  bool too_small() const { return rows_ < kRows - 1 || cols_ < kCols; }
+  int view_top() const { return top_; }  // the first screen row on the terminal
+  int row_offset() const { return off_row_; }
+  int col_offset() const { return off_col_; }
   // The bytes that bring the terminal from its last frame to this one.
   void paint(const Frame& frame, std::string& out);
   // Entering and leaving: alternate screen, normal cursor keys, cursor back.
@@ -82,8 +91,25 @@ class Writer {
   void show_cursor(const Frame& frame, std::string& out);
   void notice(std::string& out);
 
+  struct Glyph {
+    std::string bytes;  // what goes out for a code page 437 character
+    bool line_set = false;  // in the terminal's line drawing set (smacs)
+  };
+  void make_glyphs();
+  void line_set(bool on, std::string& out);
+  void place();
+  int visible_rows() const { return rows_ < kRows ? rows_ : kRows; }
+  int view_for(const Frame& frame) const;
+  int term_row(int row) const { return row - top_ + off_row_; }
+
   Caps caps_;
   int rows_, cols_;
+  int off_row_ = 0, off_col_ = 0;  // where the screen's corner stands on the terminal
+  int top_ = 0;                    // first screen row shown (24-row terminals)
+  std::array<Glyph, 256> glyphs_;
+  std::array<std::uint8_t, kVideoBytes> last_cells_{};  // the frame last painted
+  bool last_known_ = false;
+  bool line_set_on_ = false;  // smacs sent; always off between paints
   bool full_ = true;
   bool notice_shown_ = false;
   std::array<Look, kRows * kCols> shadow_{};

@@ -11,7 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "platform/console_backend.h"
 
 #include "platform/process.h"
 
@@ -93,6 +97,80 @@ std::string absolute_host_path(std::string_view path, std::string_view base) {
 void launcher_say(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stderr);
+}
+
+void launcher_wait_for_enter(std::string_view prompt) {
+  if (detail::headless_enabled()) return;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  [[maybe_unused]] auto n = ::write(fd, prompt.data(), prompt.size());
+  for (char c = 0; ::read(fd, &c, 1) == 1 && c != '\n' && c != '\r';) {
+  }
+  ::close(fd);
+}
+
+bool host_make_directories(std::string_view host_path, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path p{std::string(host_path)};
+  if (std::filesystem::is_directory(p, ec)) return true;
+  std::filesystem::create_directories(p, ec);
+  if (ec || !std::filesystem::is_directory(p)) {
+    error = ec ? ec.message() : "not a folder";
+    return false;
+  }
+  return true;
+}
+
+bool host_change_directory(std::string_view host_path) { return ::chdir(std::string(host_path).c_str()) == 0; }
+
+bool host_can_make_directories(std::string_view host_path) {
+  std::error_code ec;
+  std::filesystem::path p{std::string(host_path)};
+  while (!p.empty() && !std::filesystem::exists(p, ec)) {
+    if (p == p.parent_path()) break;
+    p = p.parent_path();
+  }
+  return std::filesystem::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
+}
+
+bool host_is_directory(std::string_view host_path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::path{std::string(host_path)}, ec);
+}
+
+bool host_copy_tree(std::string_view from, std::string_view to, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path{std::string(to)}, ec);
+  if (!ec)
+    fs::copy(fs::path{std::string(from)}, fs::path{std::string(to)},
+             fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+  if (ec) error = ec.message();
+  return !ec;
+}
+
+bool host_write_file(std::string_view host_path, std::string_view text, std::string& error) {
+  const std::string path(host_path), temp = path + ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out.flush()) {
+      error = std::strerror(errno);
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string xdg_directory(std::string_view variable, std::string_view fallback) {
+  if (auto v = get_env(variable); v && !v->empty() && v->front() == '/') return *v;
+  return host_home_directory() + "/" + std::string(fallback);
 }
 
 namespace {

@@ -30,6 +30,22 @@ std::string executable_directory();
 std::string absolute_host_path(std::string_view path, std::string_view base);
 // Prints one line on the terminal between modules (the launcher's own voice).
 void launcher_say(std::string_view line);
+// On a terminal (never headless): shows the prompt and waits for Enter.
+void launcher_wait_for_enter(std::string_view prompt);
+
+// A folder and every missing parent; false with the reason in `error`.
+bool host_make_directories(std::string_view host_path, std::string& error);
+bool host_is_directory(std::string_view host_path);
+bool host_change_directory(std::string_view host_path);
+// Whether host_make_directories could make it: the nearest existing parent is
+// a folder this user may write in.
+bool host_can_make_directories(std::string_view host_path);
+// Copies a folder's tree, keeping files already there; false with the reason.
+bool host_copy_tree(std::string_view from, std::string_view to, std::string& error);
+// Writes a whole file through a temporary beside it; false with the reason.
+bool host_write_file(std::string_view host_path, std::string_view text, std::string& error);
+// An XDG base folder: $VARIABLE when absolute, else HOME/fallback (".config").
+std::string xdg_directory(std::string_view variable, std::string_view fallback);
 }  // namespace pc
 
 namespace pc {

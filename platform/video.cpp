@@ -86,7 +86,9 @@ std::uint8_t bios_video_mode() {
   if (vs.mode < 0) {
     const char* v = std::getenv("DUNSK_VIDEO");
     const bool mono = v && (std::string_view(v) == "mono" || std::string_view(v) == "MONO");
-    const bool colour = detail::headless_enabled() || detail::terminal_has_colour();
+    // NO_COLOR (no-color.org) asks a terminal for no colour; headless runs never look.
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colour = detail::headless_enabled() || (detail::terminal_has_colour() && !(no_color && *no_color));
     vs.mode = (mono || !colour) ? 7 : 3;
   }
   return static_cast<std::uint8_t>(vs.mode);
@@ -179,6 +181,8 @@ void console_resume() {
 }
 
 bool headless() { return detail::headless_enabled(); }
+
+std::string terminal_problem() { return detail::headless_enabled() ? std::string() : detail::terminal_problem(); }
 
 [[noreturn]] void terminate(int exit_code) {
   if (detail::headless_enabled()) detail::headless_final_snapshot();

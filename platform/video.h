@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -31,6 +32,13 @@ void tty_write(std::string_view text);
 void console_bell();
 // Shows video memory now (normally done when a key is awaited).
 void console_refresh();
+// Why this terminal cannot show the screen ("TERM=dumb cannot ..."); empty
+// when it can, and always empty headless.
+std::string terminal_problem();
+// For the launcher's session: an xterm of 24 rows asked to show 25, and its
+// size given back at the end (nothing elsewhere, and never headless).
+void terminal_grow_window();
+void terminal_restore_window();
 }  // namespace pc
 
 namespace pc {

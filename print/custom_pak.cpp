@@ -1,7 +1,11 @@
 // The custom PAK builder of the single-page menu.
 #include "print/custom_pak.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "platform/dos.h"
 #include "print/messages.h"
@@ -23,6 +27,60 @@ std::string byte_at(std::string_view s, std::size_t i) {
   return decimal(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
 }
 
+// A line with its line feed may hold 120 characters when loaded again; the
+// type character and its blank come before the operand.
+constexpr std::size_t kMaxOperand = 120 - 3;
+
+bool quotable(unsigned char c) { return c >= 32 && c <= 126; }
+
+std::string quoted(std::string_view piece) {
+  std::string out = "\"";
+  for (char c : piece) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\" ";
+}
+
+// The tokens of a byte list, each followed by a blank: printable runs as
+// quoted strings, other bytes as decimal numbers, whichever is shorter, so
+// the written line is never longer than the one it was loaded from.
+std::vector<std::string> byte_tokens(std::string_view s) {
+  const std::size_t n = s.size();
+  std::vector<std::size_t> cost(n + 1, 0), from(n + 1, 0);
+  std::vector<bool> as_string(n + 1, false);
+  for (std::size_t i = 1; i <= n; ++i) {
+    cost[i] = cost[i - 1] + decimal(static_cast<unsigned char>(s[i - 1])).size();
+    from[i] = i - 1;
+    std::size_t text = 3;  // the two quotes and the blank
+    for (std::size_t j = i; j > 0 && quotable(static_cast<unsigned char>(s[j - 1])); --j) {
+      text += s[j - 1] == '"' ? 2 : 1;
+      if (text > kMaxOperand) break;
+      if (cost[j - 1] + text < cost[i]) {
+        cost[i] = cost[j - 1] + text;
+        from[i] = j - 1;
+        as_string[i] = true;
+      }
+    }
+  }
+  std::vector<std::string> tokens;
+  for (std::size_t i = n; i > 0; i = from[i]) {
+    if (as_string[i]) tokens.push_back(quoted(s.substr(from[i], i - from[i])));
+    else tokens.push_back(decimal(static_cast<unsigned char>(s[i - 1])));
+  }
+  return {tokens.rbegin(), tokens.rend()};
+}
+
+// Tokens packed into operands that fit a line; one operand when `split` is off.
+std::vector<std::string> pack(const std::vector<std::string>& tokens, bool split) {
+  std::vector<std::string> out(1);
+  for (const std::string& t : tokens) {
+    if (split && !out.back().empty() && out.back().size() + t.size() > kMaxOperand) out.emplace_back();
+    out.back() += t;
+  }
+  return out;
+}
+
 // "a" "b ""c""" ...: the strings of an I or J line, quotes doubled.
 std::string quoted_list(std::string_view joined) {
   std::string out;
@@ -30,42 +88,43 @@ std::string quoted_list(std::string_view joined) {
     std::size_t end = joined.find(kJoin, start);
     std::string_view piece = joined.substr(start, end == std::string_view::npos ? end : end - start);
     if (!out.empty()) out += ' ';
-    out += '"';
-    for (char c : piece) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
+    out += quoted(piece);
+    out.pop_back();
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
   return out;
 }
 
-std::string operand_of(char type, std::string_view s) {
+// The operands of one stored command: a C line too long for one line becomes
+// several C lines, which send the same bytes one after the other.
+std::vector<std::string> operands_of(char type, std::string_view s) {
   std::string out;
   switch (type) {
     case 'C':
-      for (char c : s) out += decimal(static_cast<unsigned char>(c));
-      return out;
-    case 'X':
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        auto b = static_cast<unsigned char>(s[i]);
-        out += decimal(i == 0 && b == 255 ? 0 : b);
+      return pack(byte_tokens(s), true);
+    case 'X': {
+      // The exit code 0 is stored as 255 and written back as 0.
+      std::vector<std::string> tokens;
+      if (!s.empty() && static_cast<unsigned char>(s[0]) == 255) {
+        tokens.push_back(decimal(0));
+        s.remove_prefix(1);
       }
-      return out;
+      for (std::string& t : byte_tokens(s)) tokens.push_back(std::move(t));
+      return pack(tokens, false);
+    }
     case 'A':
       for (std::size_t i = 0; i < kAlineBytes; ++i) out += byte_at(s, i);
-      return out;
+      return {out};
     case 'P': {
       unsigned page = s.size() > 0 ? static_cast<unsigned char>(s[0]) : 0;
       unsigned offset = s.size() > 1 ? static_cast<unsigned char>(s[1]) : 0;
-      return std::to_string(page) + " " + std::to_string(offset);
+      return {std::to_string(page) + " " + std::to_string(offset)};
     }
     case 'I': case 'J':
-      return quoted_list(s);
+      return {quoted_list(s)};
     default:
-      return std::string{s};
+      return {std::string{s}};
   }
 }
 
@@ -120,11 +179,22 @@ bool ask_overwrite(int row) {
   }
 }
 
+// The new PAK goes to a temporary name beside the old one and replaces it
+// only when it is complete on disk; a failure leaves the old file as it was.
 void write_file(const std::string& path, std::string_view text) {
-  FilePtr f{pc::dos_fopen(path, "wb")};
-  if (!f) sys_error("build_a_pak() file open error");
-  std::fwrite(text.data(), 1, text.size(), f.get());
-  closefile(f, path);
+  std::string temp = path;
+  temp.back() = '$';
+  std::FILE* raw = pc::dos_fopen(temp, "wb");
+  if (!raw) sys_error("build_a_pak() file open error");
+  bool ok = std::fwrite(text.data(), 1, text.size(), raw) == text.size();
+  ok = ok && std::fflush(raw) == 0 && pc::dos_flush_file(raw);
+  ok = std::fclose(raw) == 0 && ok;
+  ok = ok && pc::dos_rename(temp, path) == 0;
+  if (ok) return;
+  int saved = errno;
+  pc::dos_remove(temp);
+  errno = saved;
+  sys_error("build_a_pak() file write error");
 }
 
 bool has_own_file(const PakSlot& s) { return s.exists && !s.single_page; }
@@ -170,13 +240,20 @@ std::string custom_pak_path(char slot) {
 }
 
 std::string custom_title_line(std::string_view title, int month, int day, int year) {
-  return "T [CUSTOM " + std::to_string(month) + "-" + std::to_string(day) + "-" +
-         std::to_string(year) + "] " + std::string{title};
+  std::array<char, 4> yy{};
+  std::snprintf(yy.data(), yy.size(), "%02d", ((year % 100) + 100) % 100);
+  return "T [CUSTOM " + std::to_string(month) + "-" + std::to_string(day) + "-" + yy.data() + "] " +
+         std::string{title};
 }
 
 std::string command_line(std::string_view stored) {
   if (stored.empty()) return {};
-  return std::string(1, stored[0]) + " " + operand_of(stored[0], stored.substr(1));
+  std::string out;
+  for (const std::string& operand : operands_of(stored[0], stored.substr(1))) {
+    if (!out.empty()) out += '\n';
+    out += std::string(1, stored[0]) + " " + operand;
+  }
+  return out;
 }
 
 std::string custom_pak_text(const SinglePageMenu& m, std::string_view title_line) {

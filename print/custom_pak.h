@@ -20,9 +20,10 @@ void build_a_pak();
 // The file name of slot 'A'..'I' in the PAK location. The name is fixed, so
 // nothing the user types reaches the path.
 std::string custom_pak_path(char slot);
-// "T [CUSTOM m-d-y] title" with the year minus 1900.
+// "T [CUSTOM m-d-yy] title"; `year` counts from 1900, shown as two digits.
 std::string custom_title_line(std::string_view title, int month, int day, int year);
-// A stored command (type character and operand) as a PAK line.
+// A stored command (type character and operand) as a PAK line that loads
+// again unchanged; a long C command as several C lines (joined by '\n').
 std::string command_line(std::string_view stored);
 // The whole file from the loaded table: every block whose print flag is set
 // in `m`, and every hidden block, in table order.

@@ -337,7 +337,9 @@ std::string fitted_path(std::string_view path, std::size_t room) {
   return "..." + std::string{path.substr(path.size() - (room - 3))};
 }
 
-bool ask_retry(std::string_view path) {
+}  // namespace
+
+bool ask_write_retry(std::string_view path) {
   constexpr std::string_view kHead = "Error writing ", kTail = ":  A=Abort/R=Retry ";
   constexpr int kRow = 23, kCol = 4;
   const std::string text = std::string{kHead} + fitted_path(path, 80 - kCol - kHead.size() - kTail.size()) +
@@ -348,8 +350,6 @@ bool ask_retry(std::string_view path) {
   blank_row(kRow, 0, 80);
   return k != 'A';
 }
-
-}  // namespace
 
 // ---- public ------------------------------------------------------------------------------------
 
@@ -439,7 +439,7 @@ int save_report(std::string_view path, ReportSaveOptions options) {
         row24_message("Error writing " + file_name_of(path) + ": not saved");
         return 1;
       case ReportSaveMode::Retry:
-        if (!ask_retry(path)) return 1;
+        if (!ask_write_retry(path)) return 1;
         break;
     }
   }

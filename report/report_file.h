@@ -53,6 +53,10 @@ struct ReportSaveOptions {
 // (with Retry: after the user chose Abort). The old file is untouched on
 // every path except success.
 int save_report(std::string_view path, ReportSaveOptions options = {});
+// The write-failure question of the saves: "Error writing %s:  A=Abort/R=Retry "
+// at row 23; true for Retry (R or Enter), false for Abort. Also asked for the
+// addendum companion.
+bool ask_write_retry(std::string_view path);
 // True when the last save_report was abandoned at "Disk Full!" (it returned 0
 // without writing).
 bool save_abandoned();

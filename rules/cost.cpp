@@ -11,6 +11,7 @@
 #include "rules/grid_market.h"
 #include "rules/site_links.h"
 #include "session/session.h"
+#include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 
 namespace rules {
@@ -56,6 +57,27 @@ double base(int line) {
 
 // After a line the next one follows, unless the option is n or the functional line is done.
 bool stop_after(int line) { return option_no(7) || line >= kFunctional; }
+
+// The living area fed by the dimension list while its rules run: E-1-5 holds
+// only 4 characters ("10K"), the total itself goes on to the cost approach
+// and the grids.
+struct UnitFeed {
+  bool active = false;
+  double feet = 0;
+};
+UnitFeed g_unit_feed;
+
+// A living area too wide for E-1-5 is held there in thousands ("10K"); when
+// the dimension list's total is that area, the total gives it whole.
+double unit_feet() {
+  if (g_unit_feed.active) return g_unit_feed.feet;
+  const FieldRecord& unit = field_of('E', 1, 5);
+  const double feet = field_number(unit);
+  const std::string text = trimmed_text(value_of(unit));
+  if (text.empty() || to_upper(text.back()) != 'K') return feet;
+  const double total = field_number(field_of('N', 1, 123));
+  return std::abs(total - feet) < 1000 ? total : feet;
+}
 
 void one_amount(int line) { put_cost(kFirstAmount + line, cost_number(kFirstPercent + line) / 100 * base(line)); }
 void one_percent(int line) {
@@ -269,9 +291,18 @@ int age_life_depreciation(int proposed, Key key) {
 
 // ---- unit square feet -----------------------------------------------------------------
 
+void feed_unit_square_feet(double feet) {
+  g_unit_feed = {true, feet};
+  FieldRecord& f = field_of('E', 1, 5);
+  std::string old = value_of(f);
+  put_number(f, feet);
+  run_rules_of("E-1-5", old, key::Enter);
+  g_unit_feed = {};
+}
+
 int unit_square_feet(int proposed, Key key) {
   if (!wanted(key)) return proposed;
-  double feet = field_number(field_of('E', 1, 5));
+  double feet = unit_feet();
   put_calculated(cost(kSquareFeet), feet, 'H');
   recalc_cost_approach();
   FieldRecord& first = field_of('I', 1, 16);
@@ -299,7 +330,7 @@ int annual_charge(int proposed, Key key) {
 
 int charge_per_foot(int proposed, Key key) {
   if (!wanted(key)) return proposed;
-  double feet = field_number(field_of('E', 1, 5));
+  double feet = unit_feet();
   put_calculated(field_of('G', 1, 3), feet == 0 ? 0 : field_number(field_of('G', 1, 2)) / feet, 'G');
   return proposed;
 }

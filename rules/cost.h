@@ -36,6 +36,9 @@ int invoice_balance(int proposed, Key key);        // P-1-16 .. P-1-20
 void land_to_value_line(int page, char section);
 
 // ---- for the options and the dimension list ----
+// Stores a living area in E-1-5 and runs its rules with the area itself, not
+// with the (possibly shortened) text E-1-5 can hold.
+void feed_unit_square_feet(double feet);
 // Amounts from percents (or the mirror) from `line` down, by the stopping rule.
 void percents_to_amounts_from(int line);
 void amounts_to_percents_from(int line);

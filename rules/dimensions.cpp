@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rules/context.h"
+#include "rules/cost.h"
 #include "rules/field_ops.h"
 #include "rules/grid_layout.h"
 #include "rules/site_links.h"
@@ -165,7 +166,7 @@ void recalc(int left, std::string_view old_text, bool full, bool feed, bool may_
   }
   if (!feed) return;
   if (totals[kBasement] != start[kBasement]) store_and_feed("E-1-7", totals[kBasement]);
-  if (totals[kLivingArea] != start[kLivingArea]) store_and_feed("E-1-5", totals[kLivingArea]);
+  if (totals[kLivingArea] != start[kLivingArea]) feed_unit_square_feet(totals[kLivingArea]);
 }
 
 bool all_empty(int line) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the demo installation in BUILD/demo (first run only; later runs keep
-# the reports typed there) and starts the launcher in this terminal.
+# Sets up the demo installation in $DEMO_DIR, else BUILD/demo (first run only;
+# later runs keep the reports typed there) and starts the launcher in this
+# terminal. `make run` names a folder outside the build (see the README).
 #
 # On the first run the sample report DATA\SAMPLE.C73 is typed in by the real
 # form program, run headless with the key script data/demo/sample_keys.txt.
@@ -9,7 +10,7 @@ set -eu
 build=${1:-build}
 [ $# -gt 0 ] && shift
 src=$(cd "$(dirname "$0")/.." && pwd)
-demo="$build/demo"
+demo="${DEMO_DIR:-$build/demo}"
 first_run=0
 [ -e "$demo/dunsk.ini" ] || first_run=1
 mkdir -p "$demo"
@@ -23,6 +24,9 @@ rm -f "$demo/sample_keys.txt"
 demo=$(cd "$demo" && pwd)
 bin=$(cd "$build/bin" && pwd)
 appraise="$demo/c/APPRAISE"
+
+# The release file names the package version in the menus.
+[ -f "$build/C73_MAP.FMI" ] && cp -f "$build/C73_MAP.FMI" "$appraise/C73_MAP.FMI"
 
 # The form program opens FORM.HLP in its current directory, C:\APPRAISE.
 if [ -f "$build/FORM.HLP" ]; then

@@ -132,7 +132,11 @@ int report_location(std::string_view report_name) {
 
 void attach_session(std::uint8_t module_id) {
   std::uint8_t* block = psp_block();
-  if (!block || block[kMarker] != kMarkerValid) exit_with_message(1, "MUST RUN WITH DUNSK");
+  if (!block || block[kMarker] != kMarkerValid) {
+    // The screen's message is gone once the program ends: say it where it stays.
+    std::fputs("This program is started by the launcher: run dunsk (see dunsk --help).\n", stderr);
+    exit_with_message(1, "MUST RUN WITH DUNSK");
+  }
   if (block[kModuleId] != module_id) exit_with_message(1, "Improper Logon");
   SessionState& s = state();
   s.block = block;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -46,6 +47,22 @@ void run_pending_print_screen() {
 
 void idle_hook() {}
 
+// A note that stands until the next key: the cells it covered come back then,
+// unless something else has written over it meanwhile.
+struct Note {
+  int at = -1;  // byte offset in video memory, -1: none
+  std::vector<std::uint8_t> covered, shown;
+};
+Note note;
+
+void lift_note() {
+  if (note.at < 0) return;
+  auto video = pc::video_memory();
+  if (std::equal(note.shown.begin(), note.shown.end(), video.begin() + note.at))
+    std::copy(note.covered.begin(), note.covered.end(), video.begin() + note.at);
+  note.at = -1;
+}
+
 Key folded(Key k) {
   return (k >= 'a' && k <= 'z') ? static_cast<Key>(k - 32) : k;
 }
@@ -64,8 +81,21 @@ Key get_key() {
     std::this_thread::sleep_for(kPollPause);
   }
   const std::uint16_t word = pc::bios_read_key();
+  lift_note();
   run_pending_print_screen();
   return (word & 0xFF) ? static_cast<Key>(word & 0xFF) : static_cast<Key>(word);
+}
+
+void note_until_key(int row, int col, std::string_view text, int colour) {
+  lift_note();
+  auto video = pc::video_memory();
+  const int n = std::min<int>(static_cast<int>(text.size()), pc::kCols - col);
+  if (row < 0 || row >= pc::kRows || col < 0 || n <= 0) return;
+  const int at = (row * pc::kCols + col) * 2;
+  note.covered.assign(video.begin() + at, video.begin() + at + n * 2);
+  write_text(row, col, text.substr(0, static_cast<std::size_t>(n)), colour);
+  note.shown.assign(video.begin() + at, video.begin() + at + n * 2);
+  note.at = at;
 }
 
 int push_key(Key k) {

@@ -21,6 +21,8 @@ void bell();
 Key get_key_in(std::string_view allowed, int fold);
 Key get_key_default(Key dflt);
 void message_wait(std::string_view text);
+// Writes text that stays until the next key is read, then gives the screen back.
+void note_until_key(int row, int col, std::string_view text, int colour);
 int pick_list(int left, int top, int right, int bottom, std::string_view title,
               std::span<const char* const> items, int start);
 

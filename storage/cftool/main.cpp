@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cmdline.h"
 #include "storage/cf.h"
 #include "storage/cftool/host_file.h"
 #include "storage/lzwc.h"
@@ -116,7 +117,14 @@ int table(const std::string& in) {
 
 }  // namespace
 
+constexpr pc::cli::Program kProgram{
+    "cftool", "pack|unpack|lzw|unlzw IN OUT | table IN",
+    "Packs and unpacks host files as compressed containers (pack, unpack) or bare LZW streams (lzw, unlzw);\n"
+    "table IN lists a container's entries.",
+    {}, "Exit status 0 on success, 1 with one line on standard error otherwise."};
+
 int main(int argc, char** argv) {
+  if (const int code = pc::cli::parse(kProgram, argc, argv).exit_code; code >= 0) return code;
   cfInit();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "table") return table(args[1]);

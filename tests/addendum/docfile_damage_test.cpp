@@ -115,6 +115,7 @@ TEST_F(DamagedDocs, AnOversizedStringIsCutWhenRead) {
   ASSERT_TRUE(d);
   ASSERT_EQ(d->size(), 1u);
   EXPECT_EQ((*d)[0].size(), kMaxDocString);
+  EXPECT_EQ(kMaxDocString, 998u);  // what the edit buffer holds
   EXPECT_EQ(read_doc(lib, 2), DocList{"after"});
   // Writing another document keeps the long one whole.
   EXPECT_EQ(write_doc(lib, {"third"}, 0), 2);

@@ -305,13 +305,14 @@ TEST_F(AddendumFile, GarbageRecordsNeverOverrunALine) {
   }
 }
 
-TEST_F(AddendumFile, OverlongRecordTextIsCutAndTheFileKept) {
+TEST_F(AddendumFile, OverlongRecordIsRefusedAndTheFileKept) {
   Bytes b{3};
-  record(b, std::string(200, 'w'), P);
+  record(b, std::string(200, 'w'), P, -1, 1);
+  record(b, "kept", P, 0, -1);
   for (int s = 1; s < kSectionCount; ++s) end_record(b);
   write_bytes(addendum_file(), b);
   load_report();
-  EXPECT_EQ(texts(0), std::vector<std::string>{std::string(79, 'w')});
+  EXPECT_EQ(texts(0), std::vector<std::string>{"kept"});
   EXPECT_EQ(texts(1), std::vector<std::string>{""});
   ASSERT_EQ(save_addendum(), 0);
   EXPECT_TRUE(fs::exists(host("ADD", "SMITH.BDA")));

@@ -43,3 +43,36 @@ TEST(DimensionsE2e, EnterOnAnEmptyLineLeavesThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string digits(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != ',' && c != ' ') out += c;
+  return out;
+}
+
+// E-1-5 holds 4 characters: the living area shows there as "10K", the cost
+// approach and both grids get the whole total.
+TEST(DimensionsE2e, ALargeLivingAreaReachesCostAndGridsWhole) {
+  Form f;
+  auto r = f.run("<F1>N105<Enter>100<Enter>F<Enter><F1><A-p>");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(digits(f.value("N-1-123")), "10500");
+  EXPECT_EQ(trimmed(f.value("E-1-5")), "10K");
+  EXPECT_EQ(digits(f.value("H-1-1")), "10500");
+  EXPECT_EQ(digits(f.value("I-1-16")), "10500");
+  EXPECT_EQ(digits(f.value("R-1-16")), "10500");
+}
+
+// The unit charge typed later is spread over the whole living area too.
+TEST(DimensionsE2e, ALaterUnitChargeUsesTheWholeLivingArea) {
+  Form f;
+  auto r = f.run("<F1>N105<Enter>100<Enter>F<Enter><F1>G" + enters_to("G-1-1") + "105<Enter><F1><A-p>");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(trimmed(f.value("E-1-5")), "10K");
+  EXPECT_EQ(trimmed(f.value("G-1-3")), "0.12");  // 12 x 105 over 10,500, not over 10,000
+}
+
+}  // namespace

@@ -36,3 +36,21 @@ TEST(FormWiring, F6StoresAFieldAsADocumentAndRecallsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document string longer than the edit buffer is read cut to it: the
+// field is filled to its capacity and the program goes on.
+TEST(FormWiring, ADocumentLongerThanTheEditBufferIsRecalledCut) {
+  Form f;
+  std::string doc = {static_cast<char>(0xFF), 0x01, 0x01, 0x00};
+  doc += std::string(70000, 'a') + "TAIL";
+  doc += '\0';
+  doc += '\x1A';
+  write_file(f.box().c() / "APPRAISE" / "DOCS" / "A-1-4.C7D", Bytes(doc.begin(), doc.end()));
+  auto r = f.run(downs_to("A-1-4") + "<F6>1<Enter><dump><Up><F1><A-p>");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(f.value("A-1-4"), std::string(static_cast<std::size_t>(rec("A-1-4").length), 'a'));
+}
+
+}  // namespace

@@ -276,8 +276,10 @@ TEST_F(Extract, SubjectIntoAComparable) {
   EXPECT_EQ(std::string(p1[19 + 3].value), value_of(ordinal_of(p1, 2)));
   // Proximity (comparable field 2) has no subject counterpart.
   EXPECT_EQ(std::string(p1[19 + 2].value), "");
-  EXPECT_EQ(std::string(p2[16 + 1].value), value_of(ordinal_of(p2, 0)));
-  EXPECT_EQ(std::string(p2[16 + 0].value), "");
+  // Second page: each pair's description (row 2k) gets subject field k, its adjustment nothing.
+  EXPECT_EQ(std::string(p2[16 + 0].value), value_of(ordinal_of(p2, 0)));
+  EXPECT_EQ(std::string(p2[16 + 2].value), value_of(ordinal_of(p2, 1)));
+  EXPECT_EQ(std::string(p2[16 + 1].value), "");
 }
 
 TEST_F(Extract, AllComparablesFromTheSubjectPage) {

@@ -150,7 +150,7 @@ TEST_F(Sketch, DimensionsOnly) {
   EXPECT_EQ(n1(1), "  30.00");
   EXPECT_EQ(n1(2), "F");
   EXPECT_EQ(n1(3), "  10.00");
-  EXPECT_EQ(n1(5), "F0.50/TS0.50/T");
+  EXPECT_EQ(n1(5), "F0.50/TS0.50/T");  // fits: kept as the sketch gives it
   EXPECT_EQ(n1(6), "  15.50");
   EXPECT_EQ(n1(8), "");
   EXPECT_EQ(n1(11), "G");
@@ -166,6 +166,16 @@ TEST_F(Sketch, DimensionsOnly) {
   EXPECT_EQ(number("N-1-111"), 81);
   EXPECT_EQ(number("N-1-123"), 660);
   EXPECT_EQ(number("E-1-5"), 660);  // fed into the unit description
+}
+
+TEST_F(Sketch, FactorsTooLongForTheFieldAreRoundedNeverCut) {
+  write_sketch("E:\\PICTURES\\SMITH.C7P",
+               sketch_bytes(letters, {}, {line(1000, 1000, {{1, 33}, {2, 33}, {3, 17}, {4, 17}}),
+                                          line(1000, 1000, {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, true)}));
+  keys({'d'});
+  EXPECT_TRUE(exchange::import_dimensions("DRAW"));
+  EXPECT_EQ(n1(2), "F.3S.3B.2G.2");  // F.33S.33B.17G.17 has 16 characters
+  EXPECT_EQ(n1(5), "F.3S.3B.3G.3/T");
 }
 
 TEST_F(Sketch, PrintControlsAndDimensions) {

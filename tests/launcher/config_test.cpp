@@ -109,4 +109,59 @@ TEST(Block, MonochromeTakesItsOwnColourTable) {
   EXPECT_EQ(mono[254 + sess::kColours + 5], 0x70);
 }
 
+// Values without a drive letter leave the drive empty; nothing is read from
+// an empty value (UBSan catches a copy from no pointer at all).
+TEST(Block, ProgramsAndLocationsWithoutADriveLetter) {
+  auto b = block_from("[programs]\nsketch = SKETCH.EXE\nprint =\n[locations]\nDATPATH = \\REPORTS\nDOCPATH =\n");
+  EXPECT_EQ(str(b, sess::kSketchEntry), "");
+  EXPECT_EQ(str(b, sess::kSketchEntry + 3), "");
+  EXPECT_EQ(str(b, sess::kSketchEntry + sess::kEntryFile), "SKETCH.EXE");
+  EXPECT_EQ(str(b, sess::kPrintEntry + sess::kEntryFile), "");
+  EXPECT_EQ(str(b, sess::DATPATH), "");
+  EXPECT_EQ(str(b, sess::DATPATH + 3), "\\REPORTS\\");
+  EXPECT_EQ(str(b, sess::DOCPATH + 3), "");
+}
+
+struct BadIni {
+  const char* name;
+  const char* text;
+  std::vector<std::string> warnings;
+};
+
+class IniWarnings : public testing::TestWithParam<BadIni> {};
+
+// Every warning names the file and the line it is about.
+TEST_P(IniWarnings, NameTheFileAndLine) {
+  auto parsed = parse_ini(GetParam().text, "d.ini");
+  std::vector<std::string> all = parsed.errors;
+  check_names(parsed.ini, all);
+  std::array<std::uint8_t, 2048> b{};
+  fill_block(parsed.ini, false, b, all);
+  export_maps(parsed.ini, "/tmp", all);
+  EXPECT_EQ(all, GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWarnings,
+    testing::Values(
+        BadIni{"clean", "; comment\n[options]\nautosave = 3\n[locations]\ndatpath = C:\\D\\\n", {}},
+        BadIni{"misspelt_key", "[options]\n\nautosav = 3\n", {"d.ini:3: unknown key 'autosav' in [options] is ignored"}},
+        BadIni{"misspelt_location", "[locations]\nDATAPATH = C:\\X\\\n",
+               {"d.ini:2: unknown key 'DATAPATH' in [locations] is ignored"}},
+        BadIni{"unknown_section", "[option]\nautosave = 3\n", {"d.ini:1: unknown section [option] is ignored"}},
+        BadIni{"outside_section", "autosave = 3\n[form]\ncode=C73\n",
+               {"d.ini:1: key outside any section is ignored"}},
+        BadIni{"bad_number", "[options]\neconomic_life = 300\n",
+               {"d.ini:2: options: economic_life = 300 is not a number 0..255"}},
+        BadIni{"bad_colour", "[colours]\n3 = blue\n16 = 0x1E\n",
+               {"d.ini:3: unknown key '16' in [colours] is ignored", "d.ini:2: colours: 3 = blue is not an attribute"}},
+        BadIni{"bad_code", "[form]\ncode = TOOLONG\n",
+               {"d.ini:2: form code must have 1 to 4 characters; using C73"}},
+        BadIni{"bad_drive", "[drives]\nCC = /tmp\n", {"d.ini:2: drives: 'CC' is not a drive letter"}},
+        BadIni{"bad_device", "[devices]\nLPT9 = file:x\nPRN = lp\n",
+               {"d.ini:2: devices: unknown device 'LPT9' (PRN, LPT1..LPT3, COM1, COM2, AUX)",
+                "d.ini:3: devices: PRN must be file:PATH or pipe:COMMAND"}},
+        BadIni{"bad_line", "[options]\nautosave\n", {"d.ini:2: expected KEY = VALUE"}}),
+    [](const testing::TestParamInfo<BadIni>& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -221,6 +221,17 @@ Caps separate_sgr() {
   c.ansi_sgr = false;  // one capability after the other
   return c;
 }
+// A VT100's description: no hpa, vpa, ech, rep or bce; cud1 is a line feed.
+Caps vt100_like() {
+  Caps c = pc::term::ansi_caps();
+  c.hpa.clear(), c.vpa.clear(), c.ech.clear(), c.rep.clear();
+  c.bce = false;
+  c.colors = 0;
+  c.setaf.clear(), c.setab.clear();
+  c.cursor_shape.clear(), c.cursor_normal_shape.clear();
+  pc::term::finish_caps(c);
+  return c;
+}
 Caps without_bce() {
   Caps c = pc::term::ansi_caps();
   c.bce = false;
@@ -242,7 +253,7 @@ TEST(TermWriter, TypingAndMovingSendFewBytes) {
   Terminal t(pc::term::ansi_caps());
   Cells c = busy_page();
   const std::size_t first = t.paint(frame(c, 15, 22));
-  EXPECT_LE(first, 2000u);
+  EXPECT_LE(first, 2900u);  // box lines go out in full: only ASCII is repeated
   EXPECT_TRUE(shows(t.e, t.w, frame(c, 15, 22)));
   // A typed character at the cursor, the cursor one on.
   put(c, 15, 22, "x", 0x1F);
@@ -312,7 +323,7 @@ TEST(TermWriter, BottomRightCellWithoutXenlIsLeftAlone) {
 }
 
 TEST(TermWriter, SmallTerminalShowsANoticeThenRedraws) {
-  Writer w(pc::term::ansi_caps(), 24, 80);
+  Writer w(pc::term::ansi_caps(), 23, 80);
   const Cells c = busy_page();
   std::string out;
   w.paint(frame(c), out);
@@ -349,6 +360,7 @@ TEST(TermWriter, EmulatedTerminalAlwaysShowsTheFrame) {
                         {"eight", eight_colours(), false},
                         {"separate", separate_sgr(), false},
                         {"no bce", without_bce(), false},
+                        {"vt100", vt100_like(), false},
                         {"mono", pc::term::ansi_caps(), true}};
   std::mt19937 rng(1234);
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -385,4 +397,80 @@ TEST(TermWriter, EmulatedTerminalAlwaysShowsTheFrame) {
     }
   }
 }
+// Terminals (tmux) repeat only ASCII: box lines go out in full.
+TEST(TermWriter, OnlyAsciiIsRepeated) {
+  Terminal t(pc::term::ansi_caps());
+  Cells c = blank();
+  for (int col = 0; col < 78; ++col) c[(3 * 80 + col) * 2] = 0xC4, c[(5 * 80 + col) * 2] = 'x';
+  t.paint(frame(c));
+  EXPECT_NE(t.last.find("x\x1b[77b"), std::string::npos);
+  EXPECT_EQ(t.last.find("\xe2\x94\x80\x1b["), std::string::npos);  // "─" then a CSI
+  EXPECT_TRUE(shows(t.e, t.w, frame(c)));
+}
+
+// Without vpa a move to another row goes down by line feeds (once every row
+// of a VT100 landed on the first).
+TEST(TermWriter, RowsOnAVt100) {
+  Terminal t(vt100_like());
+  const Cells c = busy_page();
+  t.paint(frame(c, 15, 22));
+  EXPECT_TRUE(shows(t.e, t.w, frame(c, 15, 22)));
+}
+
+TEST(TermWriter, LargerTerminalsShowTheScreenCentred) {
+  Writer w(pc::term::ansi_caps(), 30, 100);
+  Cells c = blank(0x17);
+  put(c, 0, 0, "AB", 0x1E);
+  std::string out;
+  w.paint(frame(c, 0, 1), out);
+  EXPECT_EQ(w.row_offset(), 2);
+  EXPECT_EQ(w.col_offset(), 10);
+  EXPECT_EQ(out.rfind("\x1b(B\x1b[m\x1b[H\x1b[2J", 0), 0u);  // the surround cleared plain
+  EXPECT_NE(out.find("\x1b[3;11H"), std::string::npos);       // the screen's corner
+  EXPECT_NE(out.find("\x1b[3;12H"), std::string::npos);       // the cursor at 0,1
+}
+
+// 24 rows: the view follows the cursor, then the bottom line when it changes.
+TEST(TermWriter, TwentyFourRowsSlideToKeepTheCursorAndBottomLine) {
+  Writer w(pc::term::ansi_caps(), 24, 80);
+  EXPECT_FALSE(w.too_small());
+  Cells c = busy_page();
+  std::string out;
+  w.paint(frame(c, 5, 5), out);
+  EXPECT_EQ(w.view_top(), 1);  // first frame: the bottom line is news
+  EXPECT_EQ(out.find("Screen too small"), std::string::npos);
+  w.paint(frame(c, 0, 3), out);
+  EXPECT_EQ(w.view_top(), 0);  // the cursor on the first row
+  w.paint(frame(c, 5, 5), out);
+  EXPECT_EQ(w.view_top(), 0);  // nothing new: stays
+  put(c, 24, 1, "Saved SMITH.C73", 0x30);
+  w.paint(frame(c, 5, 5), out);
+  EXPECT_EQ(w.view_top(), 1);  // a message on the bottom line
+  put(c, 0, 2, "NEW PAGE TITLE", 0x70);
+  w.paint(frame(c, 5, 5), out);
+  EXPECT_EQ(w.view_top(), 0);  // then the top line changed
+  w.paint(frame(c, 24, 20), out);
+  EXPECT_EQ(w.view_top(), 1);  // a prompt's cursor on the bottom row
+}
+
+// Outside a UTF-8 locale: the terminal's line drawing set, else ASCII.
+TEST(TermWriter, LinesInTheLineSetOrAscii) {
+  Caps acs = pc::term::ansi_caps();
+  acs.utf8 = false;
+  acs.smacs = "\x1b(0";
+  acs.rmacs = "\x1b(B";
+  acs.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  Caps ascii = acs;
+  ascii.smacs.clear();
+  Cells c = blank();
+  c[0] = 0xDA, c[2] = 0xC4, c[4] = 0xC4, c[6] = 0xBF, c[8] = 0x82;  // ┌──┐é
+  std::string out;
+  Writer(acs).paint(frame(c), out);
+  EXPECT_NE(out.find("\x1b(0lqqk\x1b(B?"), std::string::npos) << out;
+  out.clear();
+  Writer(ascii).paint(frame(c), out);
+  EXPECT_NE(out.find("+--+?"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\xe2'), std::string::npos);
+}
+
 }  // namespace

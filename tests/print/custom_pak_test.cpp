@@ -211,10 +211,37 @@ TEST_F(CustomPak, WrittenCommandsLoadBackUnchanged) {
   EXPECT_EQ(read_pak_header(pak_path("1073-E.PAK"), printer), "[CUSTOM 1-2-126] Same");
 }
 
+TEST_F(CustomPak, PrintableRunsAreQuotedAndLongCommandsSplit) {
+  EXPECT_EQ(command_line("C\x1b(s3B\"x\""), "C 27 \"(s3B\"\"x\"\"\" ");
+  EXPECT_EQ(command_line("X\xff" "Done now"), "X 0 \"Done now\" ");
+  ptest::write_file("PAK/1073-A.PAK", "V 071387\nT Long\nT Page\nN 1 1 0 0 0\nC 1\nX 0\n*\n");
+  ready();
+  loadpak(pak_path("1073-A.PAK"));
+  std::string bytes = "C";
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i % 7 == 0 ? 200 : i % 5 == 0 ? '"' : 'a' + i % 26);
+  pak().blocks[0].com[0].text = bytes;
+  SinglePageMenu m;
+  number_items(m);
+  m.items[0].print = true;
+  std::string text = custom_pak_text(m, "T [CUSTOM 1-2-26] Long");
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end + 1 - start, 120u);
+  ptest::write_file("PAK/1073-E.PAK", text);
+  loadpak(pak_path("1073-E.PAK"));
+  std::string again;
+  int j = 0;
+  for (; pak().blocks[0].com[j].text[0] == 'C'; ++j) again += pak().blocks[0].com[j].text.substr(1);
+  EXPECT_GT(j, 1);
+  EXPECT_EQ("C" + again, bytes);
+  EXPECT_EQ(pak().blocks[0].com[j].text, "X\xff");
+}
+
 TEST_F(CustomPak, TargetPathIsTheSlotFileInThePakLocation) {
   for (char s = 'A'; s <= 'I'; ++s)
     EXPECT_EQ(custom_pak_path(s), pak_path(std::string("1073-") + s + ".PAK"));
   EXPECT_EQ(custom_title_line("T", 3, 4, 89), "T [CUSTOM 3-4-89] T");
+  EXPECT_EQ(custom_title_line("T", 12, 25, 126), "T [CUSTOM 12-25-26] T");
+  EXPECT_EQ(custom_title_line("T", 1, 2, 105), "T [CUSTOM 1-2-05] T");
 }
 
 }  // namespace

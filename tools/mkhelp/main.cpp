@@ -6,9 +6,15 @@
 #include <sstream>
 #include <string>
 
+#include "platform/cmdline.h"
 #include "tools/mkhelp/help_source.h"
 
 int main(int argc, char** argv) {
+  static constexpr pc::cli::Program kProgram{
+      "mkhelp", "SOURCE.txt OUTPUT.HLP",
+      "Compiles the help text into the screen file the form program pages through (FORM.HLP).", {},
+      "Errors go to standard error as FILE:LINE: what; the output is replaced only when all compiled."};
+  if (const int code = pc::cli::parse(kProgram, argc, argv).exit_code; code >= 0) return code;
   if (argc != 3) {
     std::fprintf(stderr, "usage: mkhelp SOURCE.txt OUTPUT.HLP\n");
     return 2;

@@ -1,0 +1,11 @@
+// The one place the exchange program writes the report, so that whatever
+// guards a report's saving (its hold and change check) is applied here once.
+#pragma once
+#include <string_view>
+
+namespace comps {
+// Saves the report's values to `path` the way the form program does (a new
+// file beside it, renamed over it), offering Abort/Retry on a failure. True
+// when the report was written.
+bool write_report(std::string_view path);
+}  // namespace comps
