@@ -382,6 +382,7 @@ std::string installed_config(std::string_view template_ini, std::string_view dat
       std::string mapped(value);
       if (section == "drives") mapped = absolute(value);
       else if (value.starts_with("file:")) mapped = "file:" + absolute(value.substr(5));
+      else if (value.starts_with("pdf:")) mapped = "pdf:" + absolute(value.substr(4));  // keeps a folder's '/'
       out += std::string(key) + " = " + mapped + "\n";
       continue;
     }
