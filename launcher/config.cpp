@@ -353,6 +353,8 @@ void export_maps(const Ini& ini, std::string_view config_dir, std::vector<std::s
         pc::set_env("DUNSK_DEV_" + name, "file:" + pc::absolute_host_path(v.substr(5), config_dir), false);
       } else if (v.rfind("pipe:", 0) == 0) {
         pc::set_env("DUNSK_DEV_" + name, v, false);
+      } else if (v.rfind("pdf:", 0) == 0) {  // a folder keeps its trailing '/'
+        pc::set_env("DUNSK_DEV_" + name, "pdf:" + pc::absolute_host_path(v.substr(4), config_dir), false);
       } else {
         errors.push_back(ini.at(line) + "devices: " + k + " must be file:PATH or pipe:COMMAND");
       }
@@ -380,6 +382,7 @@ std::string installed_config(std::string_view template_ini, std::string_view dat
       std::string mapped(value);
       if (section == "drives") mapped = absolute(value);
       else if (value.starts_with("file:")) mapped = "file:" + absolute(value.substr(5));
+      else if (value.starts_with("pdf:")) mapped = "pdf:" + absolute(value.substr(4));  // keeps a folder's '/'
       out += std::string(key) + " = " + mapped + "\n";
       continue;
     }

@@ -1,7 +1,8 @@
 // DOS character devices. A device name is a device in any folder, with or
 // without an extension; DUNSK_DEV_<NAME> says where its bytes go:
 // "file:PATH" appends to a host file, "pipe:COMMAND" feeds a command's
-// standard input (the user's own configuration, run by /bin/sh -c).
+// standard input (the user's own configuration, run by /bin/sh -c),
+// "pdf:PATH" typesets the job into a PDF (printer_pdf.cpp).
 // Printer devices without a mapping write to a file of their own, so
 // printed output is never lost.
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/host.h"
+#include "platform/printer.h"
+#include "platform/printer_pdf.h"
 #include "platform/video.h"
 
 namespace pc {
@@ -82,6 +85,12 @@ std::string spool_folder() {
   if (!dir.empty() && make_folders(dir)) return dir;
   return private_tmp_folder();
 }
+
+}  // namespace
+
+std::string dos_host::private_temp_folder() { return private_tmp_folder(); }
+
+namespace {
 
 std::string_view after_prefix(std::string_view v, std::string_view prefix) {
   return v.substr(prefix.size());
@@ -162,6 +171,23 @@ std::string default_printer_file(Device d) {
 
 std::string default_printer_file() { return default_printer_file(Device::Prn); }
 
+std::string device_destination(std::string_view dos_name) {
+  Device d = device_of(dos_name);
+  if (d == Device::None) return {};
+  std::string v = env_text(std::string("DUNSK_DEV_") + device_name(d));
+  if (v.empty() && alias_of(d) != d) v = env_text(std::string("DUNSK_DEV_") + device_name(alias_of(d)));
+  std::string_view sv = v;
+  if (sv.empty()) {
+    if (d == Device::Con) return "the screen";
+    if (d == Device::Nul) return "nowhere (NUL)";
+    return default_printer_file(d);
+  }
+  if (sv.rfind("pipe:", 0) == 0) return "the command " + std::string(after_prefix(sv, "pipe:"));
+  if (sv.rfind("pdf:", 0) == 0) return pdf::destination(after_prefix(sv, "pdf:"));
+  if (sv.rfind("file:", 0) == 0) sv = after_prefix(sv, "file:");
+  return std::string(sv);
+}
+
 namespace dos_host {
 
 std::FILE* open_device(Device d, const char* mode) {
@@ -179,6 +205,7 @@ std::FILE* open_device(Device d, const char* mode) {
   }
   std::string_view sv = v;
   if (sv.rfind("pipe:", 0) == 0) return pipe_to(after_prefix(sv, "pipe:"), d, mode);
+  if (sv.rfind("pdf:", 0) == 0) return pdf::open(after_prefix(sv, "pdf:"), d);
   if (sv.rfind("file:", 0) == 0) sv = after_prefix(sv, "file:");
   return append_to(std::string(sv), d, mode);
 }

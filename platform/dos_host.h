@@ -64,6 +64,10 @@ int spawn(const std::string& program, const std::vector<std::string>& argv, int 
 // The child's exit code, 0x100 | signal when a signal ended it, -1 on error.
 int wait_child(int pid);
 
+// A folder under /tmp that only this user owns and can write; empty when
+// there is none to be had.
+std::string private_temp_folder();
+
 // Case-blind ASCII comparison, the way DOS compares names.
 bool same_name(std::string_view a, std::string_view b);
 }  // namespace pc::dos_host

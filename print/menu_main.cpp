@@ -109,6 +109,7 @@ void end_job() {
   PrintState& s = st();
   send_end();
   prtclose();
+  job_ends();
   s.outdev.clear();
   s.d_block = s.d_com = kNoD;
   s.infinite = false;
@@ -127,6 +128,7 @@ void print_copies(int n) {
   apply_order_preference();
   propak(slot.path, 0, false, 0, 0);
   config_ok(s.reentry ? std::max(s.cur_block, 0) : 0);
+  job_begins();
   prtopen();
   send_init();
   for (int k = s.reentry ? std::max(s.copy_number, 1) : 1; k <= n; ++k) {
@@ -253,8 +255,10 @@ void main_menu(std::vector<std::string>& args) {
     s.menu = kMainMenu;
     draw_main();
     slot_message();
+    show_job_summary();
     set_cursor(prompt_row(), 10);
     Key k = get_key();
+    clear_job_summary();
     if (k == '^') k = key::Enter;
     if (k < 0x100) k = static_cast<Key>(to_upper(static_cast<char>(k)));
     if (k >= 'A' && k <= last_slot() && k != 'S') {

@@ -127,6 +127,7 @@ void print_pages(SinglePageMenu& m, int n) {
   for (int b = 0; b < kMaxBlocks && first < 0; ++b)
     if (m.items[b].print) first = b;
   if (first >= 0) config_ok(first);
+  job_begins();
   prtopen();
   send_init();
   copy_counter(1, n);
@@ -145,6 +146,7 @@ void print_pages(SinglePageMenu& m, int n) {
       if (doprint(message_row(), 3, listed_slot().path, b + 1) == 27) {
         send_end();
         prtclose();
+        job_ends();
         s.infinite = false;
         return;
       }
@@ -154,6 +156,7 @@ void print_pages(SinglePageMenu& m, int n) {
   }
   send_end();
   prtclose();
+  job_ends();
   s.outdev.clear();
   s.d_block = s.d_com = kNoD;
   s.infinite = false;
@@ -229,7 +232,9 @@ Key dopmenu2() {
   for (;;) {
     s.menu = kSinglePageMenu;
     redraw_single_page();
+    show_job_summary();
     Key k = get_key();
+    clear_job_summary();
     if (k == '^') k = key::Enter;
     if (k == key::Enter) k = static_cast<Key>(s.default_copies);
     if (k < 0x100) k = static_cast<Key>(to_upper(static_cast<char>(k)));

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/printer.h"
 #include "print/messages.h"
 #include "print/pak.h"
 #include "print/pconfig.h"
 #include "print/replace.h"
+#include "print/sheets.h"
 #include "print/state.h"
 #include "toolkit/keys.h"
+#include "toolkit/screen.h"
 
 namespace prt {
 namespace {
@@ -26,6 +29,10 @@ struct Channel {
   std::FILE* f = nullptr;
   bool open = false;
   CommandRunner runner = nullptr;
+  std::string name;  // the device or file last opened
+  std::string summary;  // what the last job printed, shown once
+  bool summary_shown = false;
+  int pages = 0;     // pages sent in the current job
 };
 Channel ch;
 
@@ -106,6 +113,11 @@ void prtopen() {
   rename_from_d_command();
   std::string name = st().outdev.empty() ? config().paper.device : st().outdev;
   std::FILE* f = pc::dos_fopen(name, "ab");
+  ch.name = name;
+  if (!f) {
+    std::string problem = pc::printer_problem();
+    if (!problem.empty()) error("prtopen() open error: %s", problem.c_str());
+  }
   if (is_handle_device(name)) {
     if (!f) sys_error("prtopen() open error");
     std::setvbuf(f, nullptr, _IONBF, 0);  // a handle write goes straight to the device
@@ -150,6 +162,58 @@ void prtchr(int byte) {
 }
 
 bool output_open() { return ch.open; }
+
+void form_page_follows(int page) {
+  if (!ch.open || !ch.f || queuing()) return;
+  pc::FormSheet sheet = form_sheet(page);
+  if (sheet.marks.empty()) return;
+  const PrintState& s = st();
+  pc::printer_form_page(ch.f, sheet, s.top_margin, config().paper.left_margin + s.left_margin + s.page_offset);
+}
+
+void page_sent() { ++ch.pages; }
+
+void job_begins() {
+  pc::printer_document(st().report_name, !st().reentry);
+  ch.pages = 0;
+}
+
+std::string job_summary() {
+  pc::Delivery d = pc::take_delivery();
+  int pages = d.sheets > 0 ? d.sheets : ch.pages;
+  if (pages == 0 || queuing()) return {};
+  std::string where = d.sheets > 0 ? d.where : pc::device_destination(ch.name);
+  if (where.empty()) where = pc::host_path(ch.name);  // a file named in place of a device
+  std::string text = std::to_string(pages) + (pages == 1 ? " page" : " pages") + " to ";
+  if (d.sheets > 0) return text + where;
+  return text + ch.name + (where.empty() || where == ch.name ? "" : " (" + where + ")");
+}
+
+void job_ends() {
+  if (!pc::printer_job_end()) {
+    errno = EIO;
+    error("prtclose() fclose error: %s", pc::printer_problem().c_str());
+  }
+  std::string text = job_summary();
+  ch.pages = 0;
+  ch.summary = text.empty() ? std::string{} : "Printed " + text;
+}
+
+void show_job_summary() {
+  if (ch.summary.empty()) return;
+  constexpr int kRow = 24, kWidth = 80;
+  std::string text = std::move(ch.summary);
+  ch.summary.clear();
+  if (text.size() > static_cast<std::size_t>(kWidth - 1)) text = "..." + text.substr(text.size() - (kWidth - 4));
+  write_text(kRow, 0, text, 7);
+  ch.summary_shown = true;
+}
+
+void clear_job_summary() {
+  if (!ch.summary_shown) return;
+  ch.summary_shown = false;
+  write_text(24, 0, std::string(79, ' '), 7);
+}
 char output_mode() { return ch.mode; }
 
 bool raw_mode(bool raw) {

@@ -16,6 +16,18 @@ void prt_fwrite(const char* data, std::size_t count);
 void prtchr(int byte);
 
 bool output_open();
+
+// A job's pages: the page about to be sent is print page n (a device on
+// blank paper draws that page's form beneath it); each page sent is counted.
+void form_page_follows(int page);
+void page_sent();
+// The start and the end of a job: the document it makes is named after the
+// report; at the end what it printed is kept for the user: how many pages
+// went where, shown once at row 24 when the menu is back.
+void job_begins();
+void job_ends();
+void show_job_summary();
+void clear_job_summary();  // after the next key
 char output_mode();  // 'H', 'S', or 0 when nothing was opened
 // Raw (on) or cooked (off) device mode; false when the output is no device.
 bool raw_mode(bool raw);

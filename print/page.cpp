@@ -387,6 +387,8 @@ void print_page() {
   } else {
     rows = map_rows(ps.page);
   }
+  form_page_follows(ps.page);
+  page_sent();
   for (int i = 0; i < s.top_margin; ++i) run_paper_command(kNewLine);
   for (int r = 1; r <= rows; ++r) {
     if (stop_key()) return;

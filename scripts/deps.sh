@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when running as root; otherwise names them.
 set -eu
-pkgs="cmake ninja-build g++ libncurses-dev libgtest-dev tmux python3 ncurses-base"
+# libcairo2-dev, fontconfig and fonts-dejavu-core make PDFs; poppler-utils checks them in tests.
+pkgs="cmake ninja-build g++ libncurses-dev libgtest-dev tmux python3 ncurses-base pkg-config libcairo2-dev fontconfig fonts-dejavu-core poppler-utils"
 missing=""
 for p in $pkgs; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

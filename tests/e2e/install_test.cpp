@@ -79,7 +79,7 @@ TEST_P(CommandLine, HelpAndVersionBeforeAnythingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine,
-                         testing::Values("dunsk", "edform", "prform", "gridxf", "opener", "pick", "cftool", "mkhelp"));
+                         testing::Values("dunsk", "edform", "prform", "prpages", "gridxf", "opener", "pick", "cftool", "mkhelp"));
 
 TEST(CommandLine, FormAndPrintProgramsAloneSayToStartDunsk) {
   for (const char* program : {"edform", "prform"}) {
@@ -199,15 +199,17 @@ TEST(Install, IntoADestdirThenAFirstRunMakesTheUsersFolders) {
   const Ran installed = run({APPRAISE_CMAKE, "--install", build.string(), "--prefix", "/usr"}, {{"DESTDIR", (root / "stage").string()}});
   ASSERT_EQ(installed.code, 0) << installed.out << installed.err;
   const fs::path usr = root / "stage" / "usr";
-  for (const char* f : {"bin/dunsk", "bin/edform", "bin/prform", "bin/opener", "bin/pick", "bin/cftool",
+  for (const char* f : {"bin/dunsk", "bin/edform", "bin/prform", "bin/prpages", "bin/opener", "bin/pick", "bin/cftool",
                         "share/man/man1/dunsk.1", "share/man/man1/edform.1", "share/man/man1/prform.1",
                         "share/man/man1/cftool.1", "share/man/man5/dunsk.ini.5",
                         "share/appraise/template/dunsk.ini", "share/appraise/template/c/APPRAISE/FORM.HLP",
                         "share/appraise/template/c/APPRAISE/C73_MAP.FMI",
                         "share/appraise/template/c/APPRAISE/PAK/1073-A.PAK",
+                        "share/appraise/template/c/APPRAISE/PAK/1073-E.PAK",
                         "share/appraise/template/c/APPRAISE/PAK/torb.pcd"})
     EXPECT_TRUE(fs::exists(usr / f)) << f;
   EXPECT_TRUE(fs::is_directory(usr / "share/appraise/template/c/APPRAISE/DATA"));
+  EXPECT_TRUE(fs::is_directory(usr / "share/appraise/template/c/APPRAISE/DATA/PDF"));  // the PDF printer's folder
 
   // A new user: an empty home, XDG folders named.
   fs::create_directories(root / "home");

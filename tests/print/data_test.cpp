@@ -35,7 +35,7 @@ class Shipped : public ::testing::Test {
 TEST_F(Shipped, PrinterConfiguration) {
   ASSERT_EQ(fatal_of([] { load_config(); }), "");
   const PrinterConfig& c = config();
-  ASSERT_EQ(c.printer_count, 3);
+  ASSERT_EQ(c.printer_count, 4);
   EXPECT_EQ(c.printers[0].name, "Plain text file");
   EXPECT_EQ(c.printers[0].device, "C:\\APPRAISE\\PRINTOUT.TXT");
   EXPECT_EQ(c.printers[1].device, "LPT1");
@@ -43,8 +43,11 @@ TEST_F(Shipped, PrinterConfiguration) {
   EXPECT_EQ(list_name(c.kind_names, c.printers[1].device_kind), "Laser printer");
   EXPECT_EQ(list_name(c.feed_names, c.printers[2].feed), "Tractor");
   EXPECT_EQ(list_name(c.paper_names, c.printers[2].paper_type), "1073 preprinted form");
+  EXPECT_EQ(c.printers[3].name, "PDF document");  // the pdf: device of the demo
+  EXPECT_EQ(c.printers[3].device, "LPT3");
+  EXPECT_EQ(list_name(c.paper_names, c.printers[3].paper_type), "PDF on blank paper");
   EXPECT_EQ(st().spawn_f, 'N');
-  for (int t = 1; t <= 3; ++t) ASSERT_EQ(fatal_of([t] { loadpt(t); }), "") << t;
+  for (int t = 1; t <= 4; ++t) ASSERT_EQ(fatal_of([t] { loadpt(t); }), "") << t;
   loadpt(2);
   EXPECT_EQ(config().paper.printer_kind, kPagePrinter);
   EXPECT_EQ(config().paper.commands[kInit].substr(0, 3), "C\x1B" "E");
@@ -57,7 +60,7 @@ TEST_F(Shipped, PrinterConfiguration) {
 // blank sheet (or a whole form on tractor feed) after every job.
 TEST_F(Shipped, EndCommandsFeedNoExtraSheet) {
   ASSERT_EQ(fatal_of([] { load_config(); }), "");
-  for (int t = 1; t <= 3; ++t) {
+  for (int t = 1; t <= 4; ++t) {
     loadpt(t);
     EXPECT_EQ(config().paper.commands[kEnd].find('\f'), std::string::npos) << t;
   }

@@ -1,0 +1,128 @@
+// The pdf: printer: a job becomes one PDF when it ends, written under a
+// temporary name and renamed; a folder target names the file after the
+// document; control strings are never drawn; a form feed starts a sheet;
+// an output closed and opened again within a job goes on in the same file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/printer.h"
+#include "platform/printer_pdf.h"
+#include "tests/platform/dos_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using dos_test::EnvGuard;
+using dos_test::TempTree;
+
+std::string tool(const std::string& command) {
+  std::string out;
+  std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+int pages(const std::string& pdf) {
+  std::string info = tool("pdfinfo '" + pdf + "'");
+  auto at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+void send(const char* device, const std::string& bytes) {
+  std::FILE* f = pc::dos_fopen(device, "ab");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PdfDevice : public ::testing::Test {
+ protected:
+  TempTree tree;
+  dos_test::NoDeviceMaps no_maps;
+  EnvGuard c{"DUNSK_DRIVE_C", tree.root()};
+};
+
+TEST_F(PdfDevice, AJobBecomesOnePdfWhenItEnds) {
+  EnvGuard lpt3("DUNSK_DEV_LPT3", "pdf:" + tree.path("out.pdf"));
+  pc::printer_document("SMITH.C73", true);
+  // PCL and ESC/P control strings around the text are obeyed or dropped.
+  send("LPT3", "\x1B" "E\x1B&l8D\x1B(s0p16.67h8.5v0s0b0T" "FIRST PAGE\r\n\x1B@\x1B" "C\x58" "line two\r\n\f");
+  EXPECT_FALSE(fs::exists(tree.path("out.pdf")));  // the job goes on
+  send("LPT3", "SECOND PAGE\r\n\f");                // opened again: the same document
+  ASSERT_TRUE(pc::printer_job_end());
+  ASSERT_EQ(pages(tree.path("out.pdf")), 2);
+  EXPECT_EQ(files_in(tree.root()), std::vector<std::string>{"out.pdf"});  // no temporary file left
+  std::string text = tool("pdftotext -layout '" + tree.path("out.pdf") + "' -");
+  EXPECT_NE(text.find("FIRST PAGE"), std::string::npos);
+  EXPECT_NE(text.find("line two"), std::string::npos);
+  EXPECT_NE(text.find("SECOND PAGE"), std::string::npos);
+  EXPECT_NE(text.find("Page 2 of 2"), std::string::npos);
+  for (const char* control : {"&l8D", "16.67h", "s0p", "(s"}) EXPECT_EQ(text.find(control), std::string::npos) << control;
+  pc::Delivery d = pc::take_delivery();
+  EXPECT_EQ(d.where, tree.path("out.pdf"));
+  EXPECT_EQ(d.sheets, 2);
+}
+
+TEST_F(PdfDevice, AFolderGetsAFilePerDocumentAndANewJobReplacesIt) {
+  tree.dir("pdfs");
+  EnvGuard lpt3("DUNSK_DEV_LPT3", "pdf:" + tree.path("pdfs") + "/");
+  pc::printer_document("", true);
+  EXPECT_EQ(pc::device_destination("LPT3"), tree.path("pdfs/PRINTOUT.pdf"));  // no document named
+  for (const char* name : {"SMITH.C73", "JONES.C73", "SMITH.C73"}) {
+    pc::printer_document(name, true);
+    EXPECT_EQ(pc::device_destination("LPT3"), tree.path("pdfs/") + fs::path(name).stem().string() + ".pdf");
+    send("LPT3", std::string(name) + "\r\n");
+    ASSERT_TRUE(pc::printer_job_end());
+  }
+  EXPECT_EQ(files_in(tree.path("pdfs")), (std::vector<std::string>{"JONES.pdf", "SMITH.pdf"}));
+  EXPECT_EQ(pages(tree.path("pdfs/SMITH.pdf")), 1);
+}
+
+TEST_F(PdfDevice, AMissingFolderIsADeviceNotReady) {
+  EnvGuard lpt3("DUNSK_DEV_LPT3", "pdf:" + tree.path("nowhere/x.pdf"));
+  static int code = -1;
+  code = -1;
+  pc::CriticalHandler before = pc::set_critical_handler([](const pc::CriticalError& e) {
+    code = e.code;
+    return pc::kFail;
+  });
+  EXPECT_EQ(pc::dos_fopen("LPT3", "ab"), nullptr);
+  pc::set_critical_handler(before);
+  EXPECT_EQ(code, 2);
+  EXPECT_FALSE(fs::exists(tree.path("nowhere")));
+}
+
+TEST_F(PdfDevice, EmptyJobStillMakesAValidPdf) {
+  EnvGuard lpt3("DUNSK_DEV_LPT3", "pdf:" + tree.path("empty.pdf"));
+  pc::printer_document("EMPTY.C73", true);
+  send("LPT3", "");
+  ASSERT_TRUE(pc::printer_job_end());
+  EXPECT_EQ(pages(tree.path("empty.pdf")), 1);
+}
+
+TEST_F(PdfDevice, OtherDevicesNameWhereTheyWrite) {
+  EnvGuard lpt1("DUNSK_DEV_LPT1", "file:" + tree.path("p.txt"));
+  EnvGuard lpt2("DUNSK_DEV_LPT2", "pipe:lp -d office");
+  EXPECT_EQ(pc::device_destination("LPT1"), tree.path("p.txt"));
+  EXPECT_EQ(pc::device_destination("LPT2"), "the command lp -d office");
+  EXPECT_EQ(pc::device_destination("SMITH.TXT"), "");
+}
+
+}  // namespace
