@@ -69,6 +69,15 @@ std::string host_home_directory() {
   return "/";
 }
 
+std::string host_path_for_people(std::string_view host_path) {
+  std::string home = host_home_directory();
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  if (home.size() > 1 && host_path.rfind(home, 0) == 0 &&
+      (host_path.size() == home.size() || host_path[home.size()] == '/'))
+    return "~" + std::string(host_path.substr(home.size()));
+  return std::string(host_path);
+}
+
 std::string host_current_directory() {
   char buf[PATH_MAX];
   if (getcwd(buf, sizeof buf)) return buf;

@@ -23,6 +23,8 @@ void unset_env(std::string_view name);
 
 bool host_file_exists(std::string_view host_path);
 std::string host_home_directory();
+// A host path as a user reads it best: the home folder shown as "~".
+std::string host_path_for_people(std::string_view host_path);
 std::string host_current_directory();
 // The folder holding the running program (bin/).
 std::string executable_directory();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/printer.h"
 #include "print/messages.h"
 #include "print/pak.h"
@@ -184,6 +185,7 @@ std::string job_summary() {
   if (pages == 0 || queuing()) return {};
   std::string where = d.sheets > 0 ? d.where : pc::device_destination(ch.name);
   if (where.empty()) where = pc::host_path(ch.name);  // a file named in place of a device
+  where = pc::host_path_for_people(where);
   std::string text = std::to_string(pages) + (pages == 1 ? " page" : " pages") + " to ";
   if (d.sheets > 0) return text + where;
   return text + ch.name + (where.empty() || where == ch.name ? "" : " (" + where + ")");
