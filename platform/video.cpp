@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/console_backend.h"
+#include "platform/dos.h"
 #include "platform/process.h"
 #include "platform/video.h"
 
@@ -181,6 +182,7 @@ void console_resume() {
 bool headless() { return detail::headless_enabled(); }
 
 [[noreturn]] void terminate(int exit_code) {
+  close_all_streams();
   if (detail::headless_enabled()) detail::headless_final_snapshot();
   else detail::terminal_restore();
   std::exit(exit_code);
