@@ -34,6 +34,7 @@ struct Claim {
   int lock = -1;
 };
 constexpr int kClaimSlot = 1;  // slot 0 of the lock file guards each rewrite
+constexpr int kStaleCol = 10;
 inline constexpr std::string_view kStaleClaim = "Claim of a stopped station released";
 
 struct SelectionState {
@@ -50,14 +51,17 @@ struct SelectionState {
   int number = 0;       // document to replace, 0 append
   int cursor_index = 0; // where the entry stood when F6 went back
   std::vector<Claim> claimed;  // libraries this station holds until the field is left
+  bool stale_shown = false;
 };
 SelectionState sel;
 
 // A new selection: everything but the claimed libraries starts afresh.
 void fresh_selection() {
   std::vector<Claim> claimed = std::move(sel.claimed);
+  const bool stale_shown = sel.stale_shown;
   sel = {};
   sel.claimed = std::move(claimed);
+  sel.stale_shown = stale_shown;
 }
 
 bool is_digit_key(Key k) { return k >= '0' && k <= '9'; }
@@ -351,7 +355,8 @@ bool claim(const std::string& file) {
   if (attr >= 0 && (attr & pc::kAttrHidden) != 0) {
     // Hidden, yet no live holder: the station that claimed it stopped.
     bell();
-    write_text_max(kStatusRow, 1, kStaleClaim, kStatusColour, kStatusCol - 2);
+    sel.stale_shown = true;
+    write_text_max(kStatusRow, kStaleCol, kStaleClaim, kStatusColour, kStatusCol - kStaleCol - 1);
   } else if (hide_file(file) != 1) {
     pc::dos_unlock(lock);
     return false;
@@ -363,11 +368,23 @@ bool claim(const std::string& file) {
 }  // namespace
 
 bool library_status(bool scraps) {
+  if (sel.stale_shown) {  // said once: gone with the next selection
+    sel.stale_shown = false;
+    set_position(kStatusRow, kStaleCol);
+    write_repeat(static_cast<int>(kStaleClaim.size()), ' ', kClearColour);
+  }
   const std::string file = library_file(scraps);
   std::string_view status;
   bool holder = true;
   if (!pc::dos_exists(file)) {
     status = scraps ? kNoScrapsAvailable : kNoDocumentsAvailable;
+    // A library made here on a network drive is made claimed (hidden).
+    if (on_network_drive(file) && !holds(file)) {
+      const int lock = pc::dos_lock(library_lock_name(file), kClaimSlot, false);
+      if (lock >= 0) sel.claimed.push_back({file, lock});
+      holder = lock >= 0;
+    }
+    if (holder) (scraps ? form::editor_state().unhide_scrap : form::editor_state().unhide_doc) = true;
   } else if (holds(file) || (on_network_drive(file) ? claim(file) : hide_file(file) == 1)) {
     status = scraps ? kScrapsAvailable : kDocumentsAvailable;
     (scraps ? form::editor_state().unhide_scrap : form::editor_state().unhide_doc) = true;

@@ -24,7 +24,7 @@ struct ReportFiles {
   std::string holder;
 } files;
 
-constexpr int kAskRow = 23, kAskCol = 4, kAskColour = 9, kNoteRow = 24;
+constexpr int kAskRow = 23, kAskCol = 4, kAskColour = 9, kNoteRow = 24, kNoteCol = 22, kNoteEnd = 71;
 
 Key ask(std::string_view text, std::string_view keys) {
   write_text(kAskRow, kAskCol, text, kAskColour);
@@ -102,7 +102,10 @@ Opened open_report_for_editing(std::string_view name, bool create) {
 
 bool save_report_files(form::SaveMode mode) {
   if (files.look_only) {
-    if (mode == form::SaveMode::Quick) write_text(kNoteRow, 0, "In use at " + files.holder + ": not saved", kAskColour);
+    if (mode == form::SaveMode::Quick) {
+      write_text_max(kNoteRow, kNoteCol, "In use at " + files.holder + ": not saved", kAskColour, kNoteEnd - kNoteCol + 1);
+      bell();
+    }
     return false;
   }
   if (!may_overwrite()) return false;
