@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kHoldLast = '!';
+constexpr char kHoldLast = '@';
 constexpr int kHoldSlot = 0;
 
 // What the file on disk was: its size and a hash of its bytes (a modification

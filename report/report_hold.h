@@ -1,5 +1,5 @@
 // A report open in the form program is held against other workstations: a
-// lock on its companion "SMITH.C7!" that dies with the program, with the
+// lock on its companion "SMITH.C7@" that dies with the program, with the
 // holder's station name kept in it. And every save first checks that the
 // file on disk is still the one this program loaded or last saved.
 #pragma once

@@ -78,7 +78,7 @@ TEST(Workstations, ASecondFormProgramIsToldAndTheFirstsEditSurvives) {
     first = f.run_env("", {kReport}, {{"DUNSK_KEYS", fifo.string()}, {"DUNSK_STATION", "OFFICE-1"}});
   });
   // The first program holds the report while it waits for its keys.
-  const fs::path hold = f.data("SMITH.C7!");
+  const fs::path hold = f.data("SMITH.C7@");
   bool held = eventually([&] { return lock_taken(hold, 0); });
   e2e::Result second;
   if (held)
@@ -104,7 +104,7 @@ TEST(Workstations, ASecondFormProgramIsToldAndTheFirstsEditSurvives) {
 
 TEST(Workstations, QuitLeavesTheHeldReportAlone) {
   Form f;
-  const fs::path hold = f.data("SMITH.C7!");
+  const fs::path hold = f.data("SMITH.C7@");
   fs::create_directories(hold.parent_path());
   // Another station holds it (this test process, as the other station would).
   int fd = open(hold.c_str(), O_RDWR | O_CREAT, 0666);
@@ -130,7 +130,7 @@ TEST(Workstations, ASaveAsksBeforeWritingOverAFileChangedOnDisk) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   e2e::Result r;
   std::thread one([&] { r = f.run_env("", {kReport}, {{"DUNSK_KEYS", fifo.string()}}); });
-  bool held = eventually([&] { return lock_taken(f.data("SMITH.C7!"), 0); });
+  bool held = eventually([&] { return lock_taken(f.data("SMITH.C7@"), 0); });
   // Someone writes the file behind the holder's back.
   std::vector<std::string> other = patterns(kRecordCount);
   other[static_cast<std::size_t>(ordinal("A-1-4"))] = "CHANGED";
