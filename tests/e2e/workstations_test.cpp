@@ -207,3 +207,42 @@ TEST(Workstations, AClaimLeftByAStoppedStationIsTakenOverAndSaidOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The library's temporary names taken by folders: every rewrite fails.
+void block_temporaries(const fs::path& lib) {
+  for (const char* ext : {".C7~", ".C7$"}) fs::create_directories(fs::path(lib).replace_extension(ext));
+}
+
+TEST(LibraryFailures, AStoreThatCannotBeWrittenIsToldAndTheLibraryStays) {
+  Form f;
+  f.run(downs_to("A-1-4") + "JONES<F6><F6><Enter>");
+  const fs::path lib = f.box().c() / "APPRAISE" / "DOCS" / "A-1-4.C7D";
+  const Bytes before = read_file(lib);
+  ASSERT_FALSE(before.empty());
+  block_temporaries(lib);
+  // Append, then replace document 1.
+  auto r = f.run(downs_to("A-1-4") + "<C-y>SMITH<F6><F6><Enter><dump> <C-y>BROWN<F6><F6>1<dump><Enter><dump> ");
+  ASSERT_GE(r.screens.size(), 3u);
+  for (int i : {0, 2}) {
+    EXPECT_TRUE(r.screens[i].contains("write_doc - ERROR #")) << r.screens[i].text();
+    EXPECT_FALSE(r.screens[i].contains("<Doc saved as")) << r.screens[i].text();
+  }
+  EXPECT_EQ(read_file(lib), before);
+}
+
+TEST(LibraryFailures, ARenumberingThatFailsIsToldAndTheLibraryStays) {
+  Form f;
+  f.run(downs_to("A-1-4") + "JONES<F6><F6><Enter><C-y>SMITH<F6><F6><Enter>");
+  const fs::path lib = f.box().c() / "APPRAISE" / "DOCS" / "A-1-4.C7D";
+  const Bytes before = read_file(lib);
+  ASSERT_FALSE(before.empty());
+  block_temporaries(lib);
+  auto r = f.run(downs_to("A-1-4") + "<F6><Enter>RY<dump>");
+  ASSERT_FALSE(r.screens.empty());
+  EXPECT_TRUE(r.last().contains("Renumbering, Error")) << r.last().text();
+  EXPECT_EQ(read_file(lib), before);
+}
+
+}  // namespace
