@@ -98,7 +98,7 @@ int dos_error();  // DOS error number of the last failing call here (0 none)
 // It holds against every other open, in this process too, on local and
 // network folders, and it dies with its holder. Returns a handle >= 0; -1
 // when another holder has it (dos_error() 33) or the file cannot be made.
-// `wait` waits until the holder lets go.
+// `wait` waits until the holder lets go (10 seconds at most).
 int dos_lock(std::string_view lock_path, int slot, bool wait);
 void dos_unlock(int handle);
 // True when some holder has that lock now (nothing is taken).

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <ctime>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -24,6 +25,9 @@ namespace pc {
 namespace {
 
 constexpr off_t kNoteAt = 64;  // past the lock bytes
+// A waiting lock gives up after this long: a holder stuck at a question
+// (a critical error on its drive) must not freeze every other station.
+constexpr int kWaitMs = 10000, kWaitStepMs = 10;
 constexpr std::size_t kNoteMax = 64;
 
 struct flock range(short type, int slot) {
@@ -53,9 +57,16 @@ int dos_lock(std::string_view lock_path, int slot, bool wait) {
   int fd = open_lock_file(lock_path);
   if (fd < 0) return -1;
   struct flock l = range(F_WRLCK, slot);
-  while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &l) != 0) {
+  int waited = 0;
+  while (fcntl(fd, F_OFD_SETLK, &l) != 0) {
     int err = errno;
     if (err == EINTR) continue;
+    if (wait && (err == EAGAIN || err == EACCES) && waited < kWaitMs) {
+      timespec step{0, kWaitStepMs * 1000000L};
+      nanosleep(&step, nullptr);
+      waited += kWaitStepMs;
+      continue;
+    }
     close(fd);
     dos_host::set_error(err == EAGAIN || err == EACCES ? dos_host::kErrLockViolation
                                                        : dos_host::error_from_errno(err, {}));
