@@ -30,7 +30,20 @@ namespace {
 constexpr int kDosFileNotFound = 2;
 constexpr char kTempLast = '~';
 constexpr char kLibraryTempLast = '$';
+constexpr char kLockLast = '&';  // the companion every rewrite of a library locks
 constexpr int kMessageRow = 24, kMessageCol = 0, kWarningColour = 9;
+
+struct DocFileState {
+  DocFailure failure = DocFailure::None;
+  int dos_error = 0;
+};
+DocFileState docs;
+
+int failed(DocFailure why, int result) {
+  docs.failure = why;
+  docs.dos_error = why == DocFailure::Write ? pc::dos_error() : 0;
+  return result;
+}
 
 struct Header {
   int marker = 0;
@@ -134,7 +147,7 @@ void claim_if_remote(std::string_view file) {
 }
 
 int create_library(std::string_view file, const std::string& doc) {
-  if (!rewrite_library(file, nullptr, 1, kDocHeaderBytes, false, doc, -1)) return -2;
+  if (!rewrite_library(file, nullptr, 1, kDocHeaderBytes, false, doc, -1)) return failed(DocFailure::Write, -2);
   claim_if_remote(file);
   return 0;
 }
@@ -144,6 +157,39 @@ void write_error(int dos_error) {
   std::snprintf(text.data(), text.size(), kWriteErrorText.data(), dos_error);
   bell();
   row24_wait(text.data());
+}
+
+// write_doc with the library's lock held.
+int write_doc_locked(std::string_view file, const DocList& strings, int number) {
+  const std::string doc = document_bytes(strings);
+  File f{pc::dos_fopen(file, "r+b")};
+  if (!f) {
+    const int err = pc::dos_error();
+    if (err == kDosFileNotFound || !pc::dos_exists(file)) return create_library(file, doc);
+    // The library is there but cannot be written: say so, change nothing.
+    write_error(err);
+    return failed(DocFailure::Shown, -2);
+  }
+  Header h;
+  if (!read_header(f.get(), h)) return failed(DocFailure::Damaged, -1);
+  if (h.marker != kDocMarker) {
+    f.reset();
+    bad_version();
+    return failed(DocFailure::Shown, -1);
+  }
+  const bool replacing = number >= 1 && number <= h.count;
+  const Scan s = scan_library(f.get(), replacing ? number : 0);
+  if (replacing && s.found()) {
+    const bool ok = rewrite_library(file, f.get(), h.count, s.start, false, doc, s.end);
+    return ok ? number - 1 : failed(DocFailure::Write, -2);
+  }
+  // Appending. The new document's number follows the documents the file
+  // really holds, which is the header's count unless the file was damaged.
+  const bool close_last = !s.closed;
+  const int held = s.documents + (close_last ? 1 : 0);
+  if (h.count >= kMaxDocs || held >= kMaxDocs) return failed(DocFailure::Full, -1);
+  const bool ok = rewrite_library(file, f.get(), held + 1, s.size, close_last, doc, -1);
+  return ok ? held : failed(DocFailure::Write, -2);
 }
 
 }  // namespace
@@ -185,40 +231,45 @@ std::optional<DocList> read_doc(std::string_view file, int number) {
 }
 
 int write_doc(std::string_view file, const DocList& strings, int number) {
-  const std::string doc = document_bytes(strings);
-  File f{pc::dos_fopen(file, "r+b")};
-  if (!f) {
-    const int err = pc::dos_error();
-    if (err == kDosFileNotFound || !pc::dos_exists(file)) return create_library(file, doc);
-    // The library is there but cannot be written: say so, change nothing.
-    write_error(err);
-    return -2;
-  }
-  Header h;
-  if (!read_header(f.get(), h)) return -1;
-  if (h.marker != kDocMarker) {
-    f.reset();
-    bad_version();
-    return -1;
-  }
-  const bool replacing = number >= 1 && number <= h.count;
-  const Scan s = scan_library(f.get(), replacing ? number : 0);
-  if (replacing && s.found()) {
-    const bool ok = rewrite_library(file, f.get(), h.count, s.start, false, doc, s.end);
-    return ok ? number - 1 : -2;
-  }
-  // Appending. The new document's number follows the documents the file
-  // really holds, which is the header's count unless the file was damaged.
-  const bool close_last = !s.closed;
-  const int held = s.documents + (close_last ? 1 : 0);
-  if (h.count >= kMaxDocs || held >= kMaxDocs) return -1;
-  const bool ok = rewrite_library(file, f.get(), held + 1, s.size, close_last, doc, -1);
-  return ok ? held : -2;
+  docs = {};
+  LibraryLock lock{file};
+  if (!lock.held()) return failed(DocFailure::Write, -2);
+  return write_doc_locked(file, strings, number);
 }
+
+int write_library(std::string_view file, const std::vector<DocList>& documents) {
+  docs = {};
+  if (documents.size() > static_cast<std::size_t>(kMaxDocs)) return failed(DocFailure::Full, -1);
+  std::string bytes;
+  for (const DocList& d : documents) bytes += document_bytes(d);
+  const bool ok = replace_file(file, kLibraryTempLast, [&](std::FILE* out) {
+    return put_header(out, static_cast<int>(documents.size())) && put_bytes(out, bytes.data(), bytes.size());
+  });
+  return ok ? 0 : failed(DocFailure::Write, -2);
+}
+
+DocFailure last_doc_failure() { return docs.failure; }
+
+void report_doc_failure() {
+  switch (docs.failure) {
+    case DocFailure::None:
+    case DocFailure::Shown: break;
+    case DocFailure::Full: bell(); row24_wait(kLibraryFullText); break;
+    case DocFailure::Damaged: bell(); row24_wait(kBadVersionText); break;
+    case DocFailure::Write: write_error(docs.dos_error); break;
+  }
+  docs.failure = DocFailure::Shown;
+}
+
+LibraryLock::LibraryLock(std::string_view file) : handle_(pc::dos_lock(library_lock_name(file), 0, true)) {}
+LibraryLock::~LibraryLock() { pc::dos_unlock(handle_); }
+
+std::string library_lock_name(std::string_view library_file) { return with_last_char(library_file, kLockLast); }
 
 void free_doc(DocList& list) { list.clear(); }
 
 int write_block_file(std::string_view file, std::string_view text) {
+  LibraryLock lock{file};
   const std::string doc = document_bytes(DocList{std::string{text}});
   return rewrite_library(file, nullptr, 1, kDocHeaderBytes, false, doc, -1) ? 0 : 1;
 }

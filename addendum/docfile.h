@@ -43,6 +43,35 @@ std::optional<DocList> read_doc(std::string_view file, int number);
 int write_doc(std::string_view file, const DocList& strings, int number);
 void free_doc(DocList& list);
 
+// Writes the library anew with exactly these documents (renumbering and
+// sorting): 0 done; -1 too many; -2 not written. The old library stays
+// whole on every failure. The caller holds the library's lock.
+int write_library(std::string_view file, const std::vector<DocList>& documents);
+
+// Why the last write_doc or write_library failed, and telling the user
+// (row 24, until a key) unless the failure has already been shown.
+enum class DocFailure { None, Shown, Full, Damaged, Write };
+DocFailure last_doc_failure();
+void report_doc_failure();
+inline constexpr std::string_view kLibraryFullText = "Error...Library Full, Not Saved.";
+
+// The companion file whose lock every rewrite of a library holds: the last
+// character replaced by '&'. Readers need no lock: a rewrite renames a
+// whole new file into place.
+std::string library_lock_name(std::string_view library_file);
+// Holds a library's lock for its lifetime (waiting for another holder).
+class LibraryLock {
+ public:
+  explicit LibraryLock(std::string_view file);
+  ~LibraryLock();
+  LibraryLock(const LibraryLock&) = delete;
+  LibraryLock& operator=(const LibraryLock&) = delete;
+  bool held() const { return handle_ >= 0; }
+
+ private:
+  int handle_;
+};
+
 // A block file: a new document file holding one document of one string.
 // 0 written, 1 not (the old file, if any, stays).
 int write_block_file(std::string_view file, std::string_view text);

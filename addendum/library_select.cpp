@@ -14,6 +14,7 @@
 #include "rules/context.h"
 #include "rules/dispatch.h"
 #include "rules/field_ops.h"
+#include "session/session.h"
 #include "toolkit/screen.h"
 #include "toolkit/utils.h"
 
@@ -24,6 +25,17 @@ constexpr int kStatusRow = 24, kStatusCol = 50, kStatusColour = 6, kClearColour 
 constexpr int kStatusWidth = 22;
 constexpr char kMarker = '~';
 constexpr Key kShiftF6 = key::shift_fkey(6), kAltF6 = key::alt_fkey(6);
+
+// A library this station holds on a network drive: the hidden mark other
+// stations see, and the claim lock that dies with this program, so that a
+// mark whose holder is gone can be told from a live one.
+struct Claim {
+  std::string file;
+  int lock = -1;
+};
+constexpr int kClaimSlot = 1;  // slot 0 of the lock file guards each rewrite
+constexpr int kStaleCol = 10;
+inline constexpr std::string_view kStaleClaim = "Claim of a stopped station released";
 
 struct SelectionState {
   SelectState state = SelectState::Idle;
@@ -38,15 +50,18 @@ struct SelectionState {
   std::vector<int> numbers;
   int number = 0;       // document to replace, 0 append
   int cursor_index = 0; // where the entry stood when F6 went back
-  std::vector<std::string> claimed;  // libraries this station holds, for the whole run
+  std::vector<Claim> claimed;  // libraries this station holds until the field is left
+  bool stale_shown = false;
 };
 SelectionState sel;
 
 // A new selection: everything but the claimed libraries starts afresh.
 void fresh_selection() {
-  std::vector<std::string> claimed = std::move(sel.claimed);
+  std::vector<Claim> claimed = std::move(sel.claimed);
+  const bool stale_shown = sel.stale_shown;
   sel = {};
   sel.claimed = std::move(claimed);
+  sel.stale_shown = stale_shown;
 }
 
 bool is_digit_key(Key k) { return k >= '0' && k <= '9'; }
@@ -243,6 +258,7 @@ void save_scrap() {
     const std::string piece = from < to ? buffer.substr(from, to - from) : std::string{};
     const int written = write_doc(library_file(true), DocList{piece}, sel.append ? 0 : sel.list.choice());
     if (written >= 0) show_saved(kScrapSaved, written);
+    else report_doc_failure();
   } else {
     bell();
   }
@@ -320,16 +336,58 @@ void library_text_hooks(text::TextHooks& hooks) {
   hooks.selection_done = selection_done;
 }
 
+namespace {
+
+bool holds(const std::string& file) {
+  return std::any_of(sel.claimed.begin(), sel.claimed.end(), [&](const Claim& c) { return c.file == file; });
+}
+
+bool on_network_drive(std::string_view file) {
+  const char drive = file.size() >= 2 && file[1] == ':' ? to_upper(file[0]) : pc::current_drive();
+  return pc::drive_is_remote(drive);
+}
+
+// Claims a library on a network drive; false when another station holds it.
+bool claim(const std::string& file) {
+  const int lock = pc::dos_lock(library_lock_name(file), kClaimSlot, false);
+  if (lock < 0) return false;
+  const int attr = pc::dos_get_attributes(file);
+  if (attr >= 0 && (attr & pc::kAttrHidden) != 0) {
+    // Hidden, yet no live holder: the station that claimed it stopped.
+    bell();
+    sel.stale_shown = true;
+    write_text_max(kStatusRow, kStaleCol, kStaleClaim, kStatusColour, kStatusCol - kStaleCol - 1);
+  } else if (hide_file(file) != 1) {
+    pc::dos_unlock(lock);
+    return false;
+  }
+  sel.claimed.push_back({file, lock});
+  return true;
+}
+
+}  // namespace
+
 bool library_status(bool scraps) {
+  if (sel.stale_shown) {  // said once: gone with the next selection
+    sel.stale_shown = false;
+    set_position(kStatusRow, kStaleCol);
+    write_repeat(static_cast<int>(kStaleClaim.size()), ' ', kClearColour);
+  }
   const std::string file = library_file(scraps);
   std::string_view status;
   bool holder = true;
   if (!pc::dos_exists(file)) {
     status = scraps ? kNoScrapsAvailable : kNoDocumentsAvailable;
-  } else if (hide_file(file) == 1) {
+    // A library made here on a network drive is made claimed (hidden).
+    if (on_network_drive(file) && !holds(file)) {
+      const int lock = pc::dos_lock(library_lock_name(file), kClaimSlot, false);
+      if (lock >= 0) sel.claimed.push_back({file, lock});
+      holder = lock >= 0;
+    }
+    if (holder) (scraps ? form::editor_state().unhide_scrap : form::editor_state().unhide_doc) = true;
+  } else if (holds(file) || (on_network_drive(file) ? claim(file) : hide_file(file) == 1)) {
     status = scraps ? kScrapsAvailable : kDocumentsAvailable;
     (scraps ? form::editor_state().unhide_scrap : form::editor_state().unhide_doc) = true;
-    if (std::find(sel.claimed.begin(), sel.claimed.end(), file) == sel.claimed.end()) sel.claimed.push_back(file);
   } else {
     holder = false;
     status = scraps ? kScrapsInUse : kDocumentsInUse;
@@ -344,8 +402,12 @@ void clear_status() {
 }
 
 void release_libraries() {
-  for (const std::string& file : sel.claimed) unhide_file(file);
+  for (const Claim& c : sel.claimed) {
+    unhide_file(c.file);
+    pc::dos_unlock(c.lock);
+  }
   sel.claimed.clear();
+  form::editor_state().unhide_doc = form::editor_state().unhide_scrap = false;
 }
 
 DocumentRequest pending_request() { return sel.request; }
@@ -385,6 +447,7 @@ void documents_for_field(FieldRecord* fields, int index) {
     }
     const int written = write_doc(file, values, sel.number);
     if (written >= 0) show_saved(kDocSaved, written);
+    else report_doc_failure();
     return;
   }
   if (!sel.numbers.empty()) remember_choice(code, sel.numbers.front());
@@ -426,6 +489,10 @@ void documents_for_field(FieldRecord* fields, int index) {
   for (int k = 0; k < size; ++k) push_key(key::Enter);
 }
 
-void install_library() { form::editor_hooks().documents = documents_for_field; }
+void install_library() {
+  form::editor_hooks().documents = documents_for_field;
+  form::editor_hooks().release_documents = release_libraries;
+  sess::on_exit_release(release_libraries);
+}
 
 }  // namespace addendum

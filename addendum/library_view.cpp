@@ -293,7 +293,7 @@ void alphabetize_count(int count) { show_count(53, count); }
 // Runs a library upkeep with its progress box; a failure stays on screen
 // until a key is pressed.
 template <class F>
-void with_progress(const char* text, F run) {
+void with_progress(const char* text, const char* error_text, F run) {
   const Rect r = saved_rect(kProgressLeft, kProgressTop, kProgressRight, kProgressBottom);
   save_window(r);
   pop_box(kProgressLeft, kProgressTop, kProgressRight, kProgressBottom, "", kWarnColour);
@@ -301,7 +301,7 @@ void with_progress(const char* text, F run) {
   const int error = run();
   if (error != 0) {
     char message[48];
-    std::snprintf(message, sizeof message, kAlphabetizeError, error);
+    std::snprintf(message, sizeof message, error_text, error);
     write_text(kProgressRow, kProgressTextCol, message, kWarnColour);
     bell();
     get_key();
@@ -311,7 +311,10 @@ void with_progress(const char* text, F run) {
 
 void blank_listed(const View& v, NumberList& list) {
   for (int n : list.numbers())
-    if (n >= 1 && n <= v.count) write_doc(v.file, DocList(kBlankDocStrings), n);
+    if (n >= 1 && n <= v.count && write_doc(v.file, DocList(kBlankDocStrings), n) < 0) {
+      report_doc_failure();
+      break;
+    }
   list.clear();
 }
 
@@ -410,10 +413,7 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
         break;
       case 'R': case 'r':
         if (ask(b, kRenumberQuestion, 25, 51)) {
-          with_progress(kRenumbering, [&] {
-            renumber_library(file, renumber_count);
-            return 0;
-          });
+          with_progress(kRenumbering, kRenumberError, [&] { return renumber_library(file, renumber_count); });
           v.count = count_docs(file);
           v.page = 0;
         }
@@ -421,7 +421,7 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
       case 'A': case 'a':
         if (ask(b, kAlphabetizeQuestion, 25, 54)) {
           const int length = c != nullptr && c->record != nullptr ? c->record->length : 80;
-          with_progress(kAlphabetizing, [&] { return alphabetize_library(file, length, alphabetize_count); });
+          with_progress(kAlphabetizing, kAlphabetizeError, [&] { return alphabetize_library(file, length, alphabetize_count); });
           v.count = count_docs(file);
           v.page = 0;
         }
@@ -441,22 +441,17 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
 }
 
 namespace {
-// Writes the kept documents to the temporary file and puts it in place.
+// Puts the kept documents in place of the library (the old one stays whole
+// when that fails).
 int rewrite_from(std::string_view file, const std::vector<DocList>& kept) {
-  const std::string temp = library_temp_name(file);
-  pc::dos_remove(temp);
-  for (const DocList& d : kept)
-    if (write_doc(temp, d, 0) < 0) {
-      pc::dos_remove(temp);
-      return 1;
-    }
-  pc::dos_remove(file);
-  if (kept.empty()) return 0;
-  return pc::dos_rename(temp, file) == 0 ? 0 : 1;
+  if (kept.empty()) return pc::dos_remove(file) == 0 ? 0 : 1;
+  return write_library(file, kept) == 0 ? 0 : 1;
 }
 }  // namespace
 
 int renumber_library(std::string_view file, Progress progress) {
+  LibraryLock lock{file};
+  if (!lock.held()) return 1;
   const int n = count_docs(file);
   std::vector<DocList> kept;
   for (int i = 1; i <= n; ++i) {
@@ -468,6 +463,8 @@ int renumber_library(std::string_view file, Progress progress) {
 
 int alphabetize_library(std::string_view file, int compare_length, Progress progress) {
   if (!pc::dos_exists(file)) return 4;
+  LibraryLock lock{file};
+  if (!lock.held()) return 1;
   const int n = count_docs(file);
   struct Entry {
     DocList doc;

@@ -20,6 +20,7 @@ inline constexpr std::string_view kAlphabetizeQuestion = "Alphabetize Documents 
 inline constexpr const char* kRenumbering = "Renumbering, Please wait...(    )";
 inline constexpr const char* kAlphabetizing = "Alphabetizing, Please wait...(    )";
 inline constexpr const char* kAlphabetizeError = "Alphabetizing, Error.........(%4d)";
+inline constexpr const char* kRenumberError = "Renumbering, Error...........(%4d)";
 constexpr int kViewHelpPage = 3;
 
 // The box of the view for a library shown under or above a field on `row`.

@@ -25,5 +25,7 @@ Opened open_report_for_editing(std::string_view name, bool create);
 // The editor's and the ending's saves (report and addendum companion).
 bool save_report_files(form::SaveMode mode);
 std::string_view report_name();
+// Loads the report again (after a child program changed it).
+bool reload_report_file();
 const std::string& report_path();
 }  // namespace edform

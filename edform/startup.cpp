@@ -61,7 +61,7 @@ void allocate_buffers() {
 
 bool save_hook(form::SaveMode mode) { return save_report_files(mode); }
 
-bool reload_hook() { return load_report(report_path()) == 0; }
+bool reload_hook() { return reload_report_file(); }
 
 void emergency_save() { save_report_files(form::SaveMode::WithRetry); }
 

@@ -56,6 +56,8 @@ struct EditorHooks {
   FieldAction options = nullptr;
   FieldAction extract = nullptr;
   void (*grid_totals)() = nullptr;
+  // Gives back the document and scrap libraries claimed in the field left.
+  void (*release_documents)() = nullptr;
 };
 EditorHooks& editor_hooks();
 

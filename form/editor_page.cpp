@@ -694,6 +694,10 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
       }
     }
     next = rules::run_leave_rules(next, static_cast<Key>(k > 0 ? k : 0));
+    if ((st.unhide_doc || st.unhide_scrap) && next != field) {
+      st.unhide_doc = st.unhide_scrap = false;
+      if (pe.hooks.release_documents) pe.hooks.release_documents();
+    }
     if (next == kLeaveDropKey) {
       next = kNoField;
       k = kPreviousPage;

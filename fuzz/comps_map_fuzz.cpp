@@ -1,6 +1,4 @@
-// libFuzzer target for the COMPS.MAP reader:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/comps_map_fuzz.cpp comps/comps_map.cpp comps/comp_fields.cpp -o comps_map_fuzz
+// libFuzzer target for the COMPS.MAP reader (see fuzz/run.sh).
 // Checked: it ends, every header it keeps is text of the input, and the
 // problems it names point at lines that exist.
 #include <cstddef>

@@ -1,7 +1,5 @@
-// libFuzzer target for the CSV reader and the sales built from a file:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/csv_reader_fuzz.cpp comps/csv_reader.cpp comps/csv_writer.cpp \
-//     comps/sales.cpp comps/comp_fields.cpp comps/comps_map.cpp -o csv_reader_fuzz
+// libFuzzer target for the CSV reader and the sales built from a file (see
+// fuzz/run.sh).
 // Checked: every field lies within what was read, the record count matches the
 // callbacks, a table written back with the writer reads back the same, and
 // the sales builder keeps every value within its cut.

@@ -1,6 +1,4 @@
-// libFuzzer target for the terminal key decoder:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/keydecode_fuzz.cpp platform/keydecode.cpp platform/cp437.cpp -o keydecode_fuzz
+// libFuzzer target for the terminal key decoder (fuzz/run.sh builds it).
 // The first byte picks the terminal flavour; every byte 0xFF then stands for a
 // pause long enough to settle a pending ESC. Checked: every key is a character
 // or a scan code, nothing stays pending once time passes, and the keys do

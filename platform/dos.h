@@ -52,6 +52,11 @@ void set_raw_mode(std::FILE* f, bool raw);
 // mode it stops before a byte 26 and returns the short count without an error.
 std::size_t dos_write(std::FILE* f, const void* data, std::size_t count);
 
+// Flushes and closes every dos_fopen stream still open, the newest first,
+// answering "fail" to any critical error. Every way out of a program runs
+// it before the state the streams use is destroyed.
+void close_all_streams();
+
 // ---- directory operations ---------------------------------------------------------
 int dos_remove(std::string_view dos_path);   // 0 ok, else -1
 int dos_rename(std::string_view from, std::string_view to);  // replaces an existing target
@@ -86,6 +91,23 @@ int dos_set_attributes(std::string_view dos_path, std::uint8_t attr);
 int dos_open_exclusive(std::string_view dos_path);
 void dos_close(int handle);
 int dos_error();  // DOS error number of the last failing call here (0 none)
+
+// ---- holds between workstations ----------------------------------------------------------
+// A lock on a companion lock file (created when missing, never removed).
+// `slot` picks one of several independent locks in the same file (0..15).
+// It holds against every other open, in this process too, on local and
+// network folders, and it dies with its holder. Returns a handle >= 0; -1
+// when another holder has it (dos_error() 33) or the file cannot be made.
+// `wait` waits until the holder lets go (10 seconds at most).
+int dos_lock(std::string_view lock_path, int slot, bool wait);
+void dos_unlock(int handle);
+// True when some holder has that lock now (nothing is taken).
+bool dos_lock_taken(std::string_view lock_path, int slot);
+// The holder's note (its station name) kept in the lock file, and reading it.
+void dos_lock_note(int handle, std::string_view note);
+std::string dos_lock_holder(std::string_view lock_path);
+// This workstation's name: DUNSK_STATION when set, else the host name.
+std::string station_name();
 
 // Free bytes on a drive, -1 for an invalid drive.
 std::int64_t dos_disk_free(char drive);

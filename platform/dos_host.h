@@ -14,7 +14,7 @@ namespace pc::dos_host {
 constexpr int kErrNone = 0, kErrFunction = 1, kErrFileNotFound = 2, kErrPathNotFound = 3,
               kErrTooManyOpen = 4, kErrAccessDenied = 5, kErrBadHandle = 6, kErrNoMemory = 8,
               kErrLockedElsewhere = 13, kErrInvalidDrive = 15, kErrNotSameDevice = 17,
-              kErrNoMoreFiles = 18, kErrSharing = 32, kErrFileExists = 80;
+              kErrNoMoreFiles = 18, kErrSharing = 32, kErrLockViolation = 33, kErrFileExists = 80;
 
 // A DOS path turned into a host path. ok is false when it cannot be mapped;
 // then errno and dos_error() are already set.

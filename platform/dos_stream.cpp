@@ -10,13 +10,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_host.h"
@@ -53,12 +56,24 @@ struct Stream {
   char drive = 0;
   std::string name;  // device name, for the critical-error vector
   std::FILE* file = nullptr;
+  unsigned long order = 0;  // opening order: the exit closes the newest first
   const char* device_label() const { return device ? name.c_str() : nullptr; }
 };
 
+void close_at_exit();
+
+// The table behind every open stream. The C library flushes streams still
+// open only after static objects are gone, so every way out of the program
+// (exit routine, std::exit, the end of main) closes them first: at
+// pc::terminate, through an atexit hook taken with the first stream, and
+// from the destructor as the last resort.
 struct StreamState {
   CriticalHandler handler = answer_fail;
   std::map<std::FILE*, std::unique_ptr<Stream>> streams;
+  unsigned long opened = 0;
+  bool exit_hook = false;
+  bool closing = false;
+  ~StreamState() { close_at_exit(); }
 };
 StreamState streams;
 
@@ -217,7 +232,12 @@ std::FILE* wrap(std::unique_ptr<Stream> s, const char* mode) {
   }
   if (s->device) setvbuf(f, nullptr, _IONBF, 0);  // one DOS write per call, as with a handle
   s->file = f;
+  s->order = ++streams.opened;
   streams.streams[f] = std::move(s);
+  if (!streams.exit_hook) {
+    streams.exit_hook = true;
+    std::atexit(close_at_exit);
+  }
   return f;
 }
 
@@ -227,7 +247,21 @@ std::FILE* fail_open(int err, const std::string& host) {
   return nullptr;
 }
 
+void close_at_exit() {
+  if (streams.closing) return;
+  streams.closing = true;
+  // Nobody is left to answer a question: a failing flush fails.
+  streams.handler = answer_fail;
+  std::vector<std::pair<unsigned long, std::FILE*>> open;
+  for (auto& [f, s] : streams.streams) open.emplace_back(s->order, f);
+  std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [order, f] : open) std::fclose(f);
+  streams.closing = false;
+}
+
 }  // namespace
+
+void close_all_streams() { close_at_exit(); }
 
 namespace dos_host {
 

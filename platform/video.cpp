@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/console_backend.h"
+#include "platform/dos.h"
 #include "platform/process.h"
 #include "platform/video.h"
 
@@ -185,6 +186,7 @@ bool headless() { return detail::headless_enabled(); }
 std::string terminal_problem() { return detail::headless_enabled() ? std::string() : detail::terminal_problem(); }
 
 [[noreturn]] void terminate(int exit_code) {
+  close_all_streams();
   if (detail::headless_enabled()) detail::headless_final_snapshot();
   else detail::terminal_restore();
   std::exit(exit_code);

@@ -189,21 +189,27 @@ std::string data_path(char last) {
   return compose_path(sess::report_location(name), companion_name(report_base(name), last));
 }
 
-// Creates the file anew and writes every line; false when it cannot be
-// created, a write failed or the close failed.
-bool write_lines(const std::string& path, const std::vector<std::string>& lines) {
-  std::FILE* f = pc::dos_fopen(path, "w");
+// Beside each file while it is written; a crash leaves at most this behind,
+// never a cut data file. The next write makes it anew.
+constexpr char kPrintTempLast = '%', kPhotoTempLast = '^';
+
+// Writes every line to the temporary file, checks each write, puts it on
+// disk and renames it over the data file; false (the old file untouched,
+// the temporary removed) when any step fails.
+bool write_lines(const std::string& path, char temp_last, const std::vector<std::string>& lines) {
+  if (path.empty()) return false;
+  std::string text;
+  for (const std::string& l : lines) (text += l) += '\n';
+  std::string temp = path;
+  temp.back() = temp_last;
+  std::FILE* f = pc::dos_fopen(temp, "wb");
   if (!f) return false;
-  for (const std::string& l : lines) {
-    std::fputs(l.c_str(), f);
-    std::fputc('\n', f);
-  }
-  if (std::ferror(f)) {
-    std::clearerr(f);
-    std::fclose(f);
-    return false;
-  }
-  return std::fclose(f) == 0;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = ok && std::fflush(f) == 0 && pc::dos_flush_file(f);
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && pc::dos_rename(temp, path) == 0;
+  if (!ok) pc::dos_remove(temp);
+  return ok;
 }
 
 }  // namespace
@@ -260,6 +266,14 @@ std::vector<std::string> photo_data_lines(int page) {
 std::string print_data_path() { return data_path('S'); }
 std::string photo_data_path() { return data_path('!'); }
 
+void remove_data_leftovers() {
+  for (std::string path : {print_data_path(), photo_data_path()}) {
+    if (path.empty()) continue;
+    path.back() = path == print_data_path() ? kPrintTempLast : kPhotoTempLast;
+    pc::dos_remove(path);
+  }
+}
+
 void take_report_ids() {
   auto& ids = st().ids;
   ids.fill(0);
@@ -269,11 +283,11 @@ void take_report_ids() {
     ids[i] = static_cast<std::uint16_t>(h[8 + 2 * i] | (h[9 + 2 * i] << 8));
 }
 
-bool write_print_data() { return write_lines(print_data_path(), print_data_lines()); }
+bool write_print_data() { return write_lines(print_data_path(), kPrintTempLast, print_data_lines()); }
 
 bool write_photo_data(int page) {
   if (page < 1 || page > 3) return false;
-  return write_lines(photo_data_path(), photo_data_lines(page));
+  return write_lines(photo_data_path(), kPhotoTempLast, photo_data_lines(page));
 }
 
 }  // namespace prt

@@ -28,11 +28,15 @@ std::vector<std::string> photo_data_lines(int page);
 // DOS paths of the two files of the current report.
 std::string print_data_path();
 std::string photo_data_path();
+// Removes the temporary files of a write that a crash cut short.
+void remove_data_leftovers();
 
 // The five identifiers of the loaded report's header (offsets 8..16), when
 // its check byte is valid; else all 0.
 void take_report_ids();
 
+// Written beside the file and renamed over it: readers see the old or the
+// new file, whole.
 bool write_print_data();
 bool write_photo_data(int page);
 

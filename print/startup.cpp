@@ -208,8 +208,9 @@ void prform_main(int argc, char** argv) {
   s.queue_name.clear();
   if (!path.empty() && to_upper(path.back()) == 'Q') {
     run_queue(args, path);
-  } else if (process_report(args)) {
-    pc::dos_remove(print_data_path());
+  } else {
+    remove_data_leftovers();
+    if (process_report(args)) pc::dos_remove(print_data_path());
   }
   exit_print(0, "Loading Previous Program...");
 }

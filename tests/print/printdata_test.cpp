@@ -1,5 +1,7 @@
 // The print data file and the photo data file, line for line.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -258,12 +260,18 @@ TEST_F(PrintData, FilesAndTheirNames) {
 
 TEST_F(PrintData, FailedWritesAreFailures) {
   st().report_name = "FULL.C73";
-  for (const char* f : {"DATA/FULL.C7S", "DATA/FULL.C7!"}) {
+  // The files are written under their temporary names first: a full disk
+  // fails there, and the old files stay.
+  for (const char* f : {"DATA/FULL.C7S", "DATA/FULL.C7!", "DATA/FULL.C7%", "DATA/FULL.C7^"}) {
     ptest::remove_file(f);
     ASSERT_EQ(symlink("/dev/full", ptest::host(f).c_str()), 0);
   }
   EXPECT_FALSE(write_print_data());
   EXPECT_FALSE(write_photo_data(1));
+  for (const char* f : {"DATA/FULL.C7S", "DATA/FULL.C7!"}) {
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_symlink(ptest::host(f), ec)) << f;
+  }
   // a report named like a device writes to it unbuffered: each write fails at
   // once and the close itself succeeds
   st().report_name = "PRN.C73";
