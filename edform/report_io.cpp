@@ -136,9 +136,20 @@ bool save_report_files(form::SaveMode mode) {
   return saved && addendum_saved;
 }
 
+void release_report_for_child() {
+  if (!files.look_only) release_report_hold();
+}
+
 bool reload_report_file() {
   const bool ok = load_report(files.path) == 0;
   remember_report_file(files.path);
+  if (!files.look_only) {
+    const ReportHold hold = hold_report(files.path);
+    if (hold.state == HoldState::InUse) {  // taken in the meantime: look only from now on
+      files.look_only = true;
+      files.holder = hold.station.empty() ? "another station" : hold.station;
+    }
+  }
   return ok;
 }
 

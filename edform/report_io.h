@@ -26,6 +26,9 @@ Opened open_report_for_editing(std::string_view name, bool create);
 bool save_report_files(form::SaveMode mode);
 std::string_view report_name();
 // Loads the report again (after a child program changed it).
+// Gives the hold up while the comparables program writes the report as a
+// child; the reload takes it back.
+void release_report_for_child();
 bool reload_report_file();
 const std::string& report_path();
 }  // namespace edform

@@ -63,11 +63,14 @@ bool save_hook(form::SaveMode mode) { return save_report_files(mode); }
 
 bool reload_hook() { return reload_report_file(); }
 
+void release_hook() { release_report_for_child(); }
+
 void emergency_save() { save_report_files(form::SaveMode::WithRetry); }
 
 void wire_modules(std::string_view report) {
   form::set_save_hook(save_hook);
   form::set_reload_hook(reload_hook);
+  form::set_release_hook(release_hook);
   form::set_review_file(review_result_path(report));
   form::set_report_paths(report_path(), report);
   form::set_info_screen(info_screen);

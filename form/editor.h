@@ -46,6 +46,10 @@ void set_addendum_editing(bool on);
 // Reloads the report after the comparables program ran as a child.
 using ReloadHook = bool (*)();
 void set_reload_hook(ReloadHook hook);
+// Gives the report's hold up while the comparables program runs as a child
+// and writes it; the reload takes it back.
+using ReleaseHook = void (*)();
+void set_release_hook(ReleaseHook hook);
 // The report file and its name as given, for the comparables program.
 void set_report_paths(std::string_view path, std::string_view name);
 // Hooks of the page editor filled by later modules: F6 documents, Alt-O

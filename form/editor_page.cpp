@@ -41,6 +41,7 @@ struct PageEditor {
   int text_offset = 0;   // where the text engine starts next time
   EditorHooks hooks;
   ReloadHook reload = nullptr;
+  ReleaseHook release = nullptr;
 } pe;
 
 bool non_stop(const FieldRecord& f) {
@@ -308,6 +309,7 @@ void run_comparables(Key k, std::string_view report_path, std::string_view repor
   }
   save_now(SaveMode::Quick);
   std::string command = "GRIDXF.EXE " + std::string(report_name) + (k == key::AltE ? " -A" : "");
+  if (pe.release) pe.release();
   pc::run_program(command);
   while (!pc::dos_exists(report_path)) {
     write_text_centred(12, "Please Re-Insert Data Disk and", 9);
@@ -493,6 +495,7 @@ void show_saved() {
   note_until_key(24, 22, "Saved " + std::string(file), 9);
 }
 void set_reload_hook(ReloadHook hook) { pe.reload = hook; }
+void set_release_hook(ReleaseHook hook) { pe.release = hook; }
 void set_report_paths(std::string_view path, std::string_view name) {
   report_names = {std::string(path), std::string(name)};
 }

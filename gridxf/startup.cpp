@@ -12,6 +12,7 @@
 #include "form/fields.h"
 #include "platform/process.h"
 #include "report/report_file.h"
+#include "report/report_hold.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -60,14 +61,22 @@ bool equals_blind(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool write_hook() { return comps::write_report(run_state.report_path); }
-
 void wait_with(std::string_view line, int colour) {
   write_text(23, 0, std::string(80, ' '), 11);
   write_text(23, 0, line.substr(0, 80), colour);
   write_text(24, 0, std::string(80, ' '), 11);
   write_text(24, 0, "Strike a key when ready...", 11);
   get_key();
+}
+
+bool write_hook() {
+  bool changed = false;
+  if (comps::write_report(run_state.report_path, &changed)) return true;
+  if (changed) {
+    bell();
+    wait_with(run_state.report_name + " was changed elsewhere since it was read: not written", 9);
+  }
+  return false;
 }
 
 [[noreturn]] void run_export(const std::optional<comps::ColumnMap>& map) {
@@ -107,9 +116,21 @@ int run(int argc, char** argv) {
     wait_with("Cannot read report " + run_state.report_name + ": nothing changed", 9);
     finish(false, "");
   }
+  remember_report_file(run_state.report_path);
   restore_document_numbers();  // written back unchanged
   auto map = comps::load_column_map();
-  if (exporting) run_export(map);
+  if (exporting) run_export(map);  // reads the report only
+
+  // Held like the form program holds it; as the form program's child the
+  // parent has given its hold up for the time being.
+  const ReportHold hold = hold_report(run_state.report_path);
+  if (hold.state == HoldState::InUse) {
+    clear_screen(11);
+    bell();
+    wait_with(run_state.report_name + " is in use at " + (hold.station.empty() ? "another station" : hold.station) +
+                  ": nothing changed", 9);
+    finish(false, "Loading Previous Program...");
+  }
 
   comps::SaleList list = comps::load_sales(map, comps::report_year());
   comps::ListEnd end = comps::run_list_screen(list, run_state.report_name, write_hook);
