@@ -43,6 +43,11 @@ void terminal_resume();
 void terminal_restore();          // on every way out
 bool terminal_has_colour();       // from the terminal description only
 
+// ---- device streams (dos_stream.cpp) ----
+// Sends what device streams hold buffered: before the program waits for a
+// key or hands the machine to another program, the device has it all.
+void flush_devices();
+
 // ---- keyboard (keyboard.cpp) ----
 void run_print_screen();  // the installed interrupt 5 handler
 }  // namespace pc::detail

@@ -17,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/console_backend.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/video.h"
@@ -50,6 +52,7 @@ struct Stream {
   int pid = -1;
   bool device = false;
   bool raw = true;
+  bool may_sigpipe = false;  // a pipe or socket underneath: a write can raise SIGPIPE
   char drive = 0;
   std::string name;  // device name, for the critical-error vector
   std::FILE* file = nullptr;
@@ -59,6 +62,7 @@ struct Stream {
 struct StreamState {
   CriticalHandler handler = answer_fail;
   std::map<std::FILE*, std::unique_ptr<Stream>> streams;
+  bool flushing = false;  // flush_devices is running (a critical error may wait for a key)
 };
 StreamState streams;
 
@@ -93,7 +97,7 @@ ssize_t write_quietly(int fd, const char* p, std::size_t n) {
 std::size_t write_all(Stream& s, const char* p, std::size_t n, bool& ignored) {
   std::size_t done = 0;
   while (done < n) {
-    ssize_t r = write_quietly(s.fd, p + done, n - done);
+    ssize_t r = s.may_sigpipe ? write_quietly(s.fd, p + done, n - done) : write(s.fd, p + done, n - done);
     if (r > 0) {
       done += static_cast<std::size_t>(r);
       continue;
@@ -215,7 +219,13 @@ std::FILE* wrap(std::unique_ptr<Stream> s, const char* mode) {
     errno = err;
     return nullptr;
   }
-  if (s->device) setvbuf(f, nullptr, _IONBF, 0);  // one DOS write per call, as with a handle
+  if (s->fd >= 0) {
+    struct stat st {};
+    s->may_sigpipe = fstat(s->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  }
+  // One DOS write per call, as with a handle; a caller that wants its
+  // bytes gathered gives the stream a buffer (flush_devices sends it).
+  if (s->device) setvbuf(f, nullptr, _IONBF, 0);
   s->file = f;
   streams.streams[f] = std::move(s);
   return f;
@@ -332,8 +342,25 @@ std::FILE* dos_fopen(std::string_view dos_path, const char* mode) {
 }
 
 void set_raw_mode(std::FILE* f, bool raw) {
-  if (Stream* s = find_stream(f); s && s->device) s->raw = raw;
+  Stream* s = find_stream(f);
+  if (!s || !s->device) return;
+  if (s->raw != raw) std::fflush(f);  // what was written before goes out in the old mode
+  s->raw = raw;
 }
+
+namespace detail {
+void flush_devices() {
+  if (streams.flushing) return;
+  streams.flushing = true;
+  // A failing flush may end in a close (the map changes): collect first.
+  std::vector<std::FILE*> due;
+  for (auto& [f, s] : streams.streams)
+    if (s->device && (s->kind == Stream::Kind::File || s->kind == Stream::Kind::Pipe)) due.push_back(f);
+  for (std::FILE* f : due)
+    if (find_stream(f)) std::fflush(f);
+  streams.flushing = false;
+}
+}  // namespace detail
 
 std::size_t dos_write(std::FILE* f, const void* data, std::size_t count) {
   std::size_t n = count;

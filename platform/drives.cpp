@@ -211,6 +211,32 @@ std::optional<bool> remote_override(char drive) {
   return std::nullopt;
 }
 
+// Each drive's folder as resolved, and the setting it was resolved from.
+struct ResolvedDrive {
+  bool resolved = false;
+  std::string setting;
+  std::string root;
+};
+struct DriveCache {
+  std::array<ResolvedDrive, 26> drives;
+  std::array<std::array<char, 16>, 26> variables{};  // "DUNSK_DRIVE_<L>"
+};
+DriveCache& drive_cache() {
+  static DriveCache cache = [] {
+    DriveCache c;
+    for (std::size_t i = 0; i < c.variables.size(); ++i) {
+      constexpr std::string_view kPrefix = "DUNSK_DRIVE_";
+      std::copy(kPrefix.begin(), kPrefix.end(), c.variables[i].begin());
+      c.variables[i][kPrefix.size()] = static_cast<char>('A' + i);
+    }
+    return c;
+  }();
+  return cache;
+}
+std::string_view drive_variable(char drive) {
+  return drive_cache().variables[static_cast<std::size_t>(drive - 'A')].data();
+}
+
 }  // namespace
 
 namespace dos_host {
@@ -218,16 +244,23 @@ namespace dos_host {
 std::string drive_root(char drive) {
   drive = upper(drive);
   if (!is_drive_letter(drive)) return {};
-  std::string v = env_text(std::string("DUNSK_DRIVE_") + drive);
+  const char* env = std::getenv(drive_variable(drive).data());
+  std::string_view v = env ? env : "";
   if (v.empty()) {
     if (drive != 'C') return {};
     v = "/";
   }
+  // Resolved once: every path of the process goes through here, most of
+  // them through all 26 letters. A folder named relative to the working
+  // directory, or not there yet, is looked at again each time.
+  ResolvedDrive& known = drive_cache().drives[static_cast<std::size_t>(drive - 'A')];
+  if (known.resolved && known.setting == v) return known.root;
   char buf[PATH_MAX];
-  std::string abs = v[0] == '/' ? v : current_host_directory() + "/" + v;
+  std::string abs = v[0] == '/' ? std::string(v) : current_host_directory() + "/" + std::string(v);
   if (!realpath(abs.c_str(), buf)) return {};
   struct stat st {};
   if (stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (v[0] == '/') known = ResolvedDrive{true, std::string(v), buf};
   return buf;
 }
 

@@ -62,11 +62,15 @@ void pump(int timeout_ms) {
 }
 
 // Print Screen never reaches the program as a key: it runs interrupt 5.
-void run_print_screens() {
+// True when it ran at least once.
+bool run_print_screens() {
+  bool ran = false;
   while (!ks.keys.empty() && ks.keys.front() == kPrintScreenKey) {
     ks.keys.pop_front();
     detail::run_print_screen();
+    ran = true;
   }
+  return ran;
 }
 }  // namespace
 
@@ -98,8 +102,23 @@ bool bios_key_ready() {
   return !ks.keys.empty();
 }
 
+bool bios_wait_key() {
+  if (detail::headless_enabled()) return detail::headless_key_ready();
+  if (!detail::terminal_start()) return true;
+  for (;;) {
+    if (run_print_screens()) return !ks.keys.empty();
+    if (!ks.keys.empty()) return true;
+    detail::flush_devices();
+    detail::terminal_refresh();
+    pump(-1);
+  }
+}
+
 std::uint16_t bios_read_key() {
-  if (detail::headless_enabled()) return detail::headless_read_key();
+  if (detail::headless_enabled()) {
+    detail::flush_devices();
+    return detail::headless_read_key();
+  }
   if (!detail::terminal_start()) no_terminal();
   for (;;) {
     run_print_screens();
@@ -108,6 +127,7 @@ std::uint16_t bios_read_key() {
       ks.keys.pop_front();
       return k;
     }
+    detail::flush_devices();
     detail::terminal_refresh();
     pump(-1);
   }

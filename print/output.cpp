@@ -20,6 +20,7 @@ namespace {
 constexpr std::array<std::string_view, 8> kHandleDevices = {"CON",  "PRN",  "LPT1", "LPT2",
                                                             "LPT3", "AUX",  "COM1", "COM2"};
 constexpr char kCtrlZ = 26;
+constexpr std::size_t kGatherBytes = 8192;
 
 struct Channel {
   char mode = 0;
@@ -108,7 +109,10 @@ void prtopen() {
   std::FILE* f = pc::dos_fopen(name, "ab");
   if (is_handle_device(name)) {
     if (!f) sys_error("prtopen() open error");
-    std::setvbuf(f, nullptr, _IONBF, 0);  // a handle write goes straight to the device
+    // The printer's bytes are gathered and go out in few writes: when the
+    // buffer fills, when the mode switches, and before every wait for a key,
+    // child program or close (the platform sees to that).
+    std::setvbuf(f, nullptr, _IOFBF, kGatherBytes);
     ch.mode = 'H';
   } else {
     if (!f) sys_error("prtopen() fopen error");
