@@ -50,4 +50,5 @@ void flush_devices();
 
 // ---- keyboard (keyboard.cpp) ----
 void run_print_screen();  // the installed interrupt 5 handler
+void keyboard_refresh();  // terminal_refresh, and type-ahead checks know it was just done
 }  // namespace pc::detail

@@ -8,7 +8,8 @@
 //   - idle: system calls in 2 s of waiting for a key (strace -c -f), when
 //     strace is there.
 // Prints one line per measure: LABEL MEASURE MEDIAN_MS P99_MS BYTES.
-//   pty_bench LABEL ROUNDS SAMPLES -- PROGRAM [ARG ...]
+// DOWNS Down keys go first, to reach a field that takes typed text.
+//   pty_bench LABEL ROUNDS SAMPLES DOWNS -- PROGRAM [ARG ...]
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -168,14 +169,15 @@ long idle_calls(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6 || std::string(argv[4]) != "--") {
-    std::fprintf(stderr, "usage: pty_bench LABEL ROUNDS SAMPLES -- PROGRAM [ARG ...]\n");
+  if (argc < 7 || std::string(argv[5]) != "--") {
+    std::fprintf(stderr, "usage: pty_bench LABEL ROUNDS SAMPLES DOWNS -- PROGRAM [ARG ...]\n");
     return 2;
   }
   const char* label = argv[1];
   const int rounds = std::max(1, std::atoi(argv[2]));
   const int samples = std::max(1, std::atoi(argv[3]));
-  char** program = argv + 5;
+  const int downs = std::max(0, std::atoi(argv[4]));
+  char** program = argv + 6;
   signal(SIGPIPE, SIG_IGN);
 
   Figures first;
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
 
   Child c = start(program);
   read_burst(c.fd, c.started, kFirstQuietMs, kStartLimitMs);
+  for (int i = 0; i < downs; ++i) key(c.fd, "\x1b[B", nullptr);
   struct Kind {
     const char* name;
     std::string key, undo;

@@ -2,6 +2,8 @@
 # The form program as a user meets it: the launcher starts it on the demo's
 # sample report in an 80 x 25 pseudo-terminal, beside an ncurses program
 # (curses_peer) that paints the same first page and answers the same keys.
+# The typed characters go to the borrower's name (two Downs from the
+# first field), each followed by a Backspace.
 # Prints rows "terminal MEASURE OURS PEER RATIO" (ratio ours/peer) for the
 # combined table of bench/run_all.sh; notes go to standard error.
 #   bench/terminal/run.sh [ROUNDS] [SAMPLES]
@@ -37,9 +39,9 @@ printf '<dump><PgDn><dump>' >"$scratch/keys.txt"
 
 export TERM=xterm-256color
 unset DUNSK_KEYS DUNSK_SCREEN
-ours=$(cd "$appraise" && DUNSK_CONFIG="$demo/dunsk.ini" "$bin/pty_bench" ours "$rounds" "$samples" -- \
+ours=$(cd "$appraise" && DUNSK_CONFIG="$demo/dunsk.ini" "$bin/pty_bench" ours "$rounds" "$samples" 2 -- \
          "$bin/dunsk" SAMPLE.C73)
-peer=$("$bin/pty_bench" peer "$rounds" "$samples" -- "$bin/curses_peer" "$scratch/pages.txt")
+peer=$("$bin/pty_bench" peer "$rounds" "$samples" 2 -- "$bin/curses_peer" "$scratch/pages.txt")
 command -v strace >/dev/null 2>&1 || echo "terminal bench: strace is missing, idle system calls not counted" >&2
 
 # ours/peer rows: median ms, p99 ms and bytes of each measure.
