@@ -219,10 +219,6 @@ std::FILE* wrap(std::unique_ptr<Stream> s, const char* mode) {
     errno = err;
     return nullptr;
   }
-  if (s->fd >= 0) {
-    struct stat st {};
-    s->may_sigpipe = fstat(s->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  }
   // One DOS write per call, as with a handle; a caller that wants its
   // bytes gathered gives the stream a buffer (flush_devices sends it).
   if (s->device) setvbuf(f, nullptr, _IONBF, 0);
@@ -279,6 +275,12 @@ std::FILE* make_stream(StreamSpec desc, const char* mode) {
   s->device = true;
   s->raw = false;  // devices start cooked, as under DOS
   s->name = desc.name;
+  if (s->kind == Stream::Kind::Pipe) {
+    s->may_sigpipe = true;
+  } else if (s->fd >= 0) {
+    struct stat st {};
+    s->may_sigpipe = fstat(s->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  }
   return wrap(std::move(s), m.cookie_mode);
 }
 
@@ -338,6 +340,7 @@ std::FILE* dos_fopen(std::string_view dos_path, const char* mode) {
   s->kind = Stream::Kind::File;
   s->fd = fd;
   s->drive = mapped.drive;
+  s->may_sigpipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   return wrap(std::move(s), m.cookie_mode);
 }
 
