@@ -27,6 +27,7 @@ struct Channel {
   std::FILE* f = nullptr;
   bool open = false;
   CommandRunner runner = nullptr;
+  std::array<char, kGatherBytes> gather{};  // the open handle's buffer
 };
 Channel ch;
 
@@ -112,7 +113,7 @@ void prtopen() {
     // The printer's bytes are gathered and go out in few writes: when the
     // buffer fills, when the mode switches, and before every wait for a key,
     // child program or close (the platform sees to that).
-    std::setvbuf(f, nullptr, _IOFBF, kGatherBytes);
+    std::setvbuf(f, ch.gather.data(), _IOFBF, ch.gather.size());
     ch.mode = 'H';
   } else {
     if (!f) sys_error("prtopen() fopen error");

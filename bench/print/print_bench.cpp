@@ -1,5 +1,6 @@
 // The print program's queue run as a whole process: N reports queued
-// (1, 10, 100, 1000), each printed on the demo's text printer. Prints, per
+// (1, 10, 100, 1000), each printed by the demo's first printer, set to the
+// printer port LPT1 (a file here). Prints, per
 // N, the median reports per second of ROUNDS runs with the user and kernel
 // time of that run, and (with strace) the system calls of the whole run
 // and per report.
@@ -35,7 +36,7 @@ double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 // One queue run of prform, optionally under a wrapper (strace).
 Run run_queue(Form& f, const std::string& prform, const std::vector<std::string>& wrapper) {
   const fs::path appraise = f.box().c() / "APPRAISE";
-  fs::remove(appraise / "PRINTOUT.TXT");
+  fs::remove(f.box().root() / "lpt1.txt");
   const fs::path keys = f.box().root() / "keys.txt";
   std::ofstream(keys).flush();
   const auto t0 = Clock::now();
@@ -47,6 +48,7 @@ Run run_queue(Form& f, const std::string& prform, const std::vector<std::string>
     setenv("DUNSK_DRIVE_C", f.box().c().c_str(), 1);
     setenv("DUNSK_SPOOL", (f.box().root() / "spool").c_str(), 1);
     setenv("DUNSK_BLOCK", (f.box().root() / "block").c_str(), 1);
+    setenv("DUNSK_DEV_LPT1", ("file:" + (f.box().root() / "lpt1.txt").string()).c_str(), 1);
     unsetenv("DUNSK_BLOCK_OFFSET");
     unsetenv("DUNSK_VIDEO");
     if (std::FILE* e = std::freopen("/dev/null", "w", stderr)) (void)e;
@@ -111,6 +113,11 @@ int main(int argc, char** argv) {
     for (const char* d : {"pak", "printers"})
       for (auto& e : fs::directory_iterator(fs::path(APPRAISE_SOURCE_DIR) / "data" / d))
         fs::copy_file(e.path(), pak / e.path().filename(), fs::copy_options::overwrite_existing);
+    // The first printer prints to the printer port, as an office's would.
+    std::string config = e2e::read_text(pak / "torb.pcd");
+    const std::string file_output = "T C:\\APPRAISE\\PRINTOUT.TXT";
+    if (auto at = config.find(file_output); at != std::string::npos) config.replace(at, file_output.size(), "T LPT1:");
+    std::ofstream(pak / "torb.pcd", std::ios::binary) << config;
     const Bytes report = report_bytes(5, values);
     std::string queue;
     for (int i = 0; i < n; ++i) {
@@ -127,7 +134,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < times; ++r) runs.push_back(run_queue(f, prform, {}));
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
     const Run& mid = runs[runs.size() / 2];
-    const std::string out = e2e::read_text(f.box().c() / "APPRAISE" / "PRINTOUT.TXT");
+    const std::string out = e2e::read_text(f.box().root() / "lpt1.txt");
     const long pages = std::count(out.begin(), out.end(), '\f');
     std::printf("print reports_per_s_%d %.1f - -\n", n, n / mid.wall);
     std::printf("print user_s_%d %.3f - -\n", n, mid.user);
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
       std::printf("print pages_per_job %ld - -\n", pages);
       std::printf("print bytes_per_job %zu - -\n", out.size());
     }
-    if (have_strace && n <= 100) {
+    if (have_strace) {
       const fs::path counts = f.box().root() / "strace.txt";
       run_queue(f, prform, {"strace", "-f", "-c", "-o", counts.string()});
       const long total = strace_total(counts);
@@ -145,6 +152,8 @@ int main(int argc, char** argv) {
         run_queue(f, prform, {"strace", "-f", "-o", std::string(keep) + "." + std::to_string(n)});
       std::printf("print syscalls_run_%d %ld - -\n", n, total);
       if (n == 1) std::printf("print syscalls_per_job %ld - -\n", total);
+      if (const char* keep = std::getenv("PRINT_BENCH_COUNTS"))
+        fs::copy_file(counts, std::string(keep) + "." + std::to_string(n), fs::copy_options::overwrite_existing);
     }
     std::fflush(stdout);
   }
