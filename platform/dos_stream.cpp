@@ -62,7 +62,7 @@ struct Stream {
 struct StreamState {
   CriticalHandler handler = answer_fail;
   std::map<std::FILE*, std::unique_ptr<Stream>> streams;
-  bool flushing = false;  // flush_devices is running (a critical error may wait for a key)
+  bool flushing = false;  // flush_devices or a device write is running
 };
 StreamState streams;
 
@@ -131,7 +131,12 @@ ssize_t cookie_write(void* cookie, const char* buf, std::size_t size) {
     case Stream::Kind::Pipe: break;
   }
   bool ignored = false;
+  // The critical-error vector may wait for a key, and a key wait sends what
+  // devices hold: not this stream's bytes again from inside their own write.
+  const bool was_flushing = streams.flushing;
+  streams.flushing = true;
   std::size_t done = write_all(s, buf, n, ignored);
+  streams.flushing = was_flushing;
   if (done < n && !ignored) return static_cast<ssize_t>(done);  // short: the stream's error flag
   return static_cast<ssize_t>(size);
 }

@@ -330,7 +330,9 @@ Mapped map_path(std::string_view dos_path) {
   }
   bool explicit_drive = dos_path.size() >= 2 && dos_path[1] == ':';
   if (explicit_drive && !is_drive_letter(dos_path[0])) return unmappable(ENOENT);
-  char here = current_drive();
+  const std::string cwd = current_host_directory();  // asked once per path
+  const auto at = place(cwd);
+  char here = at ? at->drive : 'C';
   char drive = explicit_drive ? upper(dos_path[0]) : here;
   std::string_view rest = explicit_drive ? dos_path.substr(2) : dos_path;
   std::string root = drive_root(drive);
@@ -341,7 +343,6 @@ Mapped map_path(std::string_view dos_path) {
   std::vector<std::string> comps;
   bool absolute = !rest.empty() && is_separator(rest[0]);
   if (!absolute && drive == here) {
-    std::string cwd = current_host_directory();
     if (auto rel = below(root, cwd))
       comps = split(*rel, is_slash);
     else

@@ -28,6 +28,7 @@ struct Channel {
   bool open = false;
   CommandRunner runner = nullptr;
   std::array<char, kGatherBytes> gather{};  // the open handle's buffer
+  bool proven = false;  // a first write has reached the device
 };
 Channel ch;
 
@@ -69,6 +70,11 @@ void put(const char* data, std::size_t n, const char* handle_text, const char* s
   if (!ch.open || !ch.f || n == 0) return;
   errno = 0;
   std::size_t w = ch.mode == 'H' ? pc::dos_write(ch.f, data, n) : std::fwrite(data, 1, n, ch.f);
+  // A device that cannot take anything fails the first write itself.
+  if (ch.mode == 'H' && !ch.proven) {
+    std::fflush(ch.f);
+    ch.proven = true;
+  }
   if (std::ferror(ch.f)) write_failed(handle_text, stream_text);
   if (w < n && ctrl_z_warning && st().developer && std::memchr(data, kCtrlZ, n))
     warning("prt_fwrite() write error due to CTRL-Z in data");
@@ -121,6 +127,7 @@ void prtopen() {
   }
   ch.f = f;
   ch.open = true;
+  ch.proven = false;
 }
 
 void prtclose() {
