@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test deps build build-asan test-asan clean
+.PHONY: all run test deps build build-asan test-asan bench clean
 
 all: build
 
@@ -25,6 +25,12 @@ test: build
 # One pass with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DAPPRAISE_SANITIZE=ON -DAPPRAISE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+
+# Every benchmark, one table (bench/run_all.sh). Measurements, not tests:
+# never part of `make test` or CI. Installs the peers it compares against.
+bench: build
+	@scripts/deps.sh bench
+	bench/run_all.sh
 
 clean:
 	rm -rf build build-asan
