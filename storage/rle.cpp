@@ -449,6 +449,63 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
   return n;
 }
 
+// A run's copies still due, as many as out has room for.
+inline void emitRun(RleStream& s, unsigned char* out, std::size_t& i, std::size_t n) {
+  const std::size_t k = std::min(static_cast<std::size_t>(s.count), n - i);
+#if defined(__SSE2__)
+  if (k <= 16 && n - i >= 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_set1_epi8(static_cast<char>(s.runByte)));
+  } else
+#endif
+  {
+    std::memset(out + i, s.runByte, k);
+  }
+  i += k;
+  s.count -= static_cast<int>(k);
+}
+
+// What the layer below has ready, decoded into out from out[i]: plain bytes
+// copied, each escape that is there whole taken where it stands. Returns the
+// bytes of `ready` used; it stops at an escape that is not whole (or has a
+// count that is no number), at the end of `ready`, or when out is full.
+std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have, unsigned char* out,
+                      std::size_t& i, std::size_t n) {
+  const auto esc = static_cast<unsigned char>(s.escape);
+  const std::size_t size = s.hexCounts ? 4 : 3;
+  std::size_t pos = 0;
+  while (i < n) {
+    if (s.count > 0) {
+      emitRun(s, out, i, n);
+      continue;
+    }
+#if defined(__SSE2__)
+    const __m128i e = _mm_set1_epi8(static_cast<char>(esc));
+    while (pos + 16 <= have && i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + pos));
+      const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, e)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+      if (found) {
+        const auto j = static_cast<std::size_t>(std::countr_zero(found));
+        i += j;
+        pos += j;
+        break;
+      }
+      i += 16;
+      pos += 16;
+    }
+#endif
+    while (pos < have && i < n && ready[pos] != esc) out[i++] = ready[pos++];
+    if (pos >= have || i >= n || have - pos < size) break;
+    const int count = s.hexCounts ? hexCount(ready[pos + 1], ready[pos + 2]) : ready[pos + 1];
+    if (count < 0) break;
+    s.runByte = ready[pos + size - 1];
+    s.count = count > 0 ? count - 1 : 0;
+    out[i++] = static_cast<unsigned char>(s.runByte);
+    pos += size;
+  }
+  return pos;
+}
+
 // getByte over a span: the bytes that stand for themselves are copied from
 // what the layer below has ready, and so is an escape that is there whole;
 // an escape across spans, a bad count and the end take the byte path.
@@ -467,26 +524,10 @@ std::size_t readSpan(RleStream& s, unsigned char* out, std::size_t n) {
       std::size_t have = 0;
       const unsigned char* ready = s.ops.peek(s.lower, &have);
       if (have > 0) {
-        const std::size_t want = std::min(have, n - i);
-        const void* esc = std::memchr(ready, s.escape, want);
-        const std::size_t plain = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - ready) : want;
-        std::memcpy(out + i, ready, plain);
-        i += plain;
-        std::size_t used = plain;
-        if (esc) {
-          // an escape whose count and byte are ready too is taken here
-          const unsigned char* e = ready + plain;
-          const std::size_t size = s.hexCounts ? 4 : 3;
-          const int count = have - plain < size ? -1 : s.hexCounts ? hexCount(e[1], e[2]) : e[1];
-          if (count >= 0) {
-            used += size;
-            s.runByte = e[size - 1];
-            s.count = count > 0 ? count - 1 : 0;
-            out[i++] = e[size - 1];
-          }
-        }
+        const std::size_t used = takeReady(s, ready, have, out, i, n);
         s.ops.consume(s.lower, used);
-        if (!esc || used > plain) continue;
+        // an escape cut off at the end of what is ready, or a bad count: the byte path
+        if (used == have || i == n || s.count > 0 || ready[used] != s.escape) continue;
       }
     }
     const int c = getByte(s);
