@@ -449,21 +449,6 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
   return n;
 }
 
-// A run's copies still due, as many as out has room for.
-inline void emitRun(RleStream& s, unsigned char* out, std::size_t& i, std::size_t n) {
-  const std::size_t k = std::min(static_cast<std::size_t>(s.count), n - i);
-#if defined(__SSE2__)
-  if (k <= 16 && n - i >= 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_set1_epi8(static_cast<char>(s.runByte)));
-  } else
-#endif
-  {
-    std::memset(out + i, s.runByte, k);
-  }
-  i += k;
-  s.count -= static_cast<int>(k);
-}
-
 // What the layer below has ready, decoded into out from out[i]: plain bytes
 // copied, each escape that is there whole taken where it stands. Returns the
 // bytes of `ready` used; it stops at an escape that is not whole (or has a
@@ -472,14 +457,27 @@ std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have
                       std::size_t& i, std::size_t n) {
   const auto esc = static_cast<unsigned char>(s.escape);
   const std::size_t size = s.hexCounts ? 4 : 3;
+  int count = s.count;  // copies of runByte still due
+  auto runByte = static_cast<unsigned char>(s.runByte);
   std::size_t pos = 0;
+#if defined(__SSE2__)
+  const __m128i e = _mm_set1_epi8(static_cast<char>(esc));
+#endif
   while (i < n) {
-    if (s.count > 0) {
-      emitRun(s, out, i, n);
+    if (count > 0) {
+      const std::size_t k = std::min(static_cast<std::size_t>(count), n - i);
+#if defined(__SSE2__)
+      if (k <= 16 && n - i >= 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_set1_epi8(static_cast<char>(runByte)));
+      else
+#endif
+        std::memset(out + i, runByte, k);
+      i += k;
+      count -= static_cast<int>(k);
       continue;
     }
+    bool atEscape = false;
 #if defined(__SSE2__)
-    const __m128i e = _mm_set1_epi8(static_cast<char>(esc));
     while (pos + 16 <= have && i + 16 <= n) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + pos));
       const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, e)));
@@ -488,21 +486,27 @@ std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have
         const auto j = static_cast<std::size_t>(std::countr_zero(found));
         i += j;
         pos += j;
+        atEscape = true;
         break;
       }
       i += 16;
       pos += 16;
     }
 #endif
-    while (pos < have && i < n && ready[pos] != esc) out[i++] = ready[pos++];
-    if (pos >= have || i >= n || have - pos < size) break;
-    const int count = s.hexCounts ? hexCount(ready[pos + 1], ready[pos + 2]) : ready[pos + 1];
-    if (count < 0) break;
-    s.runByte = ready[pos + size - 1];
-    s.count = count > 0 ? count - 1 : 0;
-    out[i++] = static_cast<unsigned char>(s.runByte);
+    if (!atEscape) {
+      while (pos < have && i < n && ready[pos] != esc) out[i++] = ready[pos++];
+      if (pos >= have || i >= n) break;
+    }
+    if (have - pos < size) break;
+    const int c = size == 4 ? hexCount(ready[pos + 1], ready[pos + 2]) : ready[pos + 1];
+    if (c < 0) break;
+    runByte = ready[pos + size - 1];
+    out[i++] = runByte;
     pos += size;
+    count = c > 0 ? c - 1 : 0;
   }
+  s.count = count;
+  s.runByte = runByte;
   return pos;
 }
 
