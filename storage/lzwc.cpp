@@ -128,7 +128,7 @@ struct Spelled {
 // fit the reader's buffer, and strings decoded ahead for the layer above.
 constexpr std::size_t kInputBlock = 4096;
 // Several blocks' worth, so that most strings are decoded with room to spare.
-constexpr std::size_t kAhead = 8 * kLzwcTableSize;
+constexpr std::size_t kAhead = 16 * kLzwcTableSize;
 struct ReadBuffers {
   std::array<unsigned char, kInputBlock> input;
   std::size_t pos = 0, end = 0;

@@ -453,10 +453,11 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
 // copied, each escape that is there whole taken where it stands. Returns the
 // bytes of `ready` used; it stops at an escape that is not whole (or has a
 // count that is no number), at the end of `ready`, or when out is full.
-std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have, unsigned char* out,
-                      std::size_t& i, std::size_t n) {
+template <bool hex>
+std::size_t takeReadyIn(RleStream& s, const unsigned char* ready, std::size_t have, unsigned char* out,
+                        std::size_t& i, std::size_t n) {
   const auto esc = static_cast<unsigned char>(s.escape);
-  const std::size_t size = s.hexCounts ? 4 : 3;
+  constexpr std::size_t size = hex ? 4 : 3;
   int count = s.count;  // copies of runByte still due
   auto runByte = static_cast<unsigned char>(s.runByte);
   std::size_t pos = 0;
@@ -498,7 +499,7 @@ std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have
       if (pos >= have || i >= n) break;
     }
     if (have - pos < size) break;
-    const int c = size == 4 ? hexCount(ready[pos + 1], ready[pos + 2]) : ready[pos + 1];
+    const int c = hex ? hexCount(ready[pos + 1], ready[pos + 2]) : ready[pos + 1];
     if (c < 0) break;
     runByte = ready[pos + size - 1];
     out[i++] = runByte;
@@ -508,6 +509,10 @@ std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have
   s.count = count;
   s.runByte = runByte;
   return pos;
+}
+std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have, unsigned char* out,
+                      std::size_t& i, std::size_t n) {
+  return s.hexCounts ? takeReadyIn<true>(s, ready, have, out, i, n) : takeReadyIn<false>(s, ready, have, out, i, n);
 }
 
 // getByte over a span: the bytes that stand for themselves are copied from
