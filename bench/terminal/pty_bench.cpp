@@ -7,9 +7,11 @@
 //     the key that undoes it: Backspace, Up, PgUp, which are not counted);
 //   - idle: system calls in 2 s of waiting for a key (strace -c -f), when
 //     strace is there.
-// Prints one line per measure: LABEL MEASURE MEDIAN_MS P99_MS BYTES.
+// Two programs, ours and the peer, are measured in turn, start by start and
+// key by key. Prints one line per program and measure:
+// LABEL MEASURE MEDIAN_MS P99_MS BYTES (LABEL ours or peer).
 // DOWNS Down keys go first, to reach a field that takes typed text.
-//   pty_bench LABEL ROUNDS SAMPLES DOWNS -- PROGRAM [ARG ...]
+//   pty_bench ROUNDS SAMPLES DOWNS -- OURS [ARG ...] --- PEER [ARG ...]
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -169,46 +171,78 @@ long idle_calls(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 7 || std::string(argv[5]) != "--") {
-    std::fprintf(stderr, "usage: pty_bench LABEL ROUNDS SAMPLES DOWNS -- PROGRAM [ARG ...]\n");
+  // pty_bench ROUNDS SAMPLES DOWNS -- OURS [ARG ...] --- PEER [ARG ...]
+  std::vector<char*> ours, peer;
+  int sep = 0;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--") {
+      sep = i;
+      break;
+    }
+  if (sep != 4) {
+    std::fprintf(stderr, "usage: pty_bench ROUNDS SAMPLES DOWNS -- OURS [ARG ...] --- PEER [ARG ...]\n");
     return 2;
   }
-  const char* label = argv[1];
-  const int rounds = std::max(1, std::atoi(argv[2]));
-  const int samples = std::max(1, std::atoi(argv[3]));
-  const int downs = std::max(0, std::atoi(argv[4]));
-  char** program = argv + 6;
-  signal(SIGPIPE, SIG_IGN);
-
-  Figures first;
-  for (int r = 0; r < rounds; ++r) {
-    Child c = start(program);
-    const Burst b = read_burst(c.fd, c.started, kFirstQuietMs, kStartLimitMs);
-    if (b.last_ms >= 0) {
-      first.times.push_back(b.last_ms);
-      first.bytes.push_back(b.bytes);
+  std::vector<char*>* into = &ours;
+  for (int i = sep + 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "---") {
+      into = &peer;
+      continue;
     }
-    stop(c);
+    into->push_back(argv[i]);
   }
-  print(label, "first_frame", first);
+  if (ours.empty() || peer.empty()) {
+    std::fprintf(stderr, "pty_bench: two programs are needed\n");
+    return 2;
+  }
+  ours.push_back(nullptr);
+  peer.push_back(nullptr);
+  const int rounds = std::max(1, std::atoi(argv[1]));
+  const int samples = std::max(1, std::atoi(argv[2]));
+  const int downs = std::max(0, std::atoi(argv[3]));
+  signal(SIGPIPE, SIG_IGN);
+  struct Side {
+    const char* label;
+    char** program;
+    Figures first;
+    Child c;
+    Figures kinds[3];
+  };
+  Side sides[2] = {{"ours", ours.data(), {}, {}, {}}, {"peer", peer.data(), {}, {}, {}}};
 
-  Child c = start(program);
-  read_burst(c.fd, c.started, kFirstQuietMs, kStartLimitMs);
-  for (int i = 0; i < downs; ++i) key(c.fd, "\x1b[B", nullptr);
+  // The two in turn, start by start and key by key, so that a drift of the
+  // machine's speed falls on both alike.
+  for (int r = 0; r < rounds; ++r)
+    for (Side& side : sides) {
+      Child c = start(side.program);
+      const Burst b = read_burst(c.fd, c.started, kFirstQuietMs, kStartLimitMs);
+      if (b.last_ms >= 0) {
+        side.first.times.push_back(b.last_ms);
+        side.first.bytes.push_back(b.bytes);
+      }
+      stop(c);
+    }
+  for (Side& side : sides) {
+    side.c = start(side.program);
+    read_burst(side.c.fd, side.c.started, kFirstQuietMs, kStartLimitMs);
+    for (int i = 0; i < downs; ++i) key(side.c.fd, "\x1b[B", nullptr);
+  }
   struct Kind {
     const char* name;
     std::string key, undo;
   };
   const Kind kinds[] = {{"typed_char", "x", "\x7f"}, {"down", "\x1b[B", "\x1b[A"}, {"pgdn", "\x1b[6~", "\x1b[5~"}};
-  for (const Kind& k : kinds) {
-    Figures f;
-    for (int i = 0; i < samples; ++i) {
-      key(c.fd, k.key, &f);
-      key(c.fd, k.undo, nullptr);
-    }
-    print(label, k.name, f);
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < samples; ++i)
+      for (Side& side : sides) {
+        key(side.c.fd, kinds[k].key, &side.kinds[k]);
+        key(side.c.fd, kinds[k].undo, nullptr);
+      }
+  for (Side& side : sides) {
+    print(side.label, "first_frame", side.first);
+    for (int k = 0; k < 3; ++k) print(side.label, kinds[k].name, side.kinds[k]);
+    std::printf("%s idle_syscalls_2s %ld\n", side.label, idle_calls(side.c.pid));
+    stop(side.c);
   }
-  std::printf("%s idle_syscalls_2s %ld\n", label, idle_calls(c.pid));
-  stop(c);
   return 0;
 }

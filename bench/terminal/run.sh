@@ -39,13 +39,12 @@ printf '<dump><PgDn><dump>' >"$scratch/keys.txt"
 
 export TERM=xterm-256color
 unset DUNSK_KEYS DUNSK_SCREEN
-ours=$(cd "$appraise" && DUNSK_CONFIG="$demo/dunsk.ini" "$bin/pty_bench" ours "$rounds" "$samples" 2 -- \
-         "$bin/dunsk" SAMPLE.C73)
-peer=$("$bin/pty_bench" peer "$rounds" "$samples" 2 -- "$bin/curses_peer" "$scratch/pages.txt")
+both=$(cd "$appraise" && DUNSK_CONFIG="$demo/dunsk.ini" "$bin/pty_bench" "$rounds" "$samples" 2 -- \
+         "$bin/dunsk" SAMPLE.C73 --- "$bin/curses_peer" "$scratch/pages.txt")
 command -v strace >/dev/null 2>&1 || echo "terminal bench: strace is missing, idle system calls not counted" >&2
 
 # ours/peer rows: median ms, p99 ms and bytes of each measure.
-{ echo "$ours"; echo "$peer"; } | awk '
+echo "$both" | awk '
   function ratio(a, b) { return (b > 0) ? sprintf("%.2f", a / b) : "-" }
   $1 == "ours" { o[$2] = $0 } $1 == "peer" { p[$2] = $0 }
   END {
