@@ -9,7 +9,7 @@ DEMO ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/appraise-de
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all run test deps build build-asan test-asan clean install package
+.PHONY: all run test deps build build-asan test-asan bench clean install package
 
 all: build
 
@@ -38,6 +38,12 @@ test: build
 # One pass with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DAPPRAISE_SANITIZE=ON -DAPPRAISE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+
+# Every benchmark, one table (bench/run_all.sh). Measurements, not tests:
+# never part of `make test` or CI. Installs the peers it compares against.
+bench: build
+	@scripts/deps.sh bench
+	bench/run_all.sh
 
 clean:
 	rm -rf build build-asan

@@ -44,6 +44,12 @@ void terminal_restore();          // on every way out
 bool terminal_has_colour();       // from the terminal description only
 std::string terminal_problem();   // why TERM cannot show the screen; empty when it can
 
+// ---- device streams (dos_stream.cpp) ----
+// Sends what device streams hold buffered: before the program waits for a
+// key or hands the machine to another program, the device has it all.
+void flush_devices();
+
 // ---- keyboard (keyboard.cpp) ----
 void run_print_screen();  // the installed interrupt 5 handler
+void keyboard_refresh();  // terminal_refresh, and type-ahead checks know it was just done
 }  // namespace pc::detail

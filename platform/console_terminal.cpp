@@ -180,6 +180,26 @@ void handle_wakeups() {
   }
   terminal_refresh();
 }
+// The wait for the next key: one blocking read, woken by the key itself or
+// by a resize or continue signal (the handlers do not restart it).
+bool wait_and_read(std::string& bytes) {
+  if (ts.resized || ts.continued) {
+    handle_wakeups();
+    return false;
+  }
+  char buf[4096];
+  const ssize_t got = ::read(ts.fd, buf, sizeof buf);
+  if (got > 0) {
+    bytes.append(buf, static_cast<std::size_t>(got));
+    return true;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+    if (ts.resized || ts.continued) handle_wakeups();
+    return false;
+  }
+  terminal_restore();  // the terminal has gone away: nobody is left to type
+  std::_Exit(1);
+}
 }  // namespace
 
 bool terminal_has_colour() {
@@ -240,6 +260,7 @@ void terminal_bell() {
 
 bool terminal_read(std::string& bytes, int timeout_ms) {
   if (!ts.active) return false;
+  if (timeout_ms < 0) return wait_and_read(bytes);
   pollfd p[2] = {{ts.fd, POLLIN, 0}, {ts.wake[0], POLLIN, 0}};
   const int n = poll(p, ts.wake[0] >= 0 ? 2 : 1, timeout_ms);
   if (n < 0 && errno == EINTR) {

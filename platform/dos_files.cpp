@@ -207,6 +207,7 @@ int dos_rename(std::string_view from, std::string_view to) {
   if (a.host == b.host) return 0;
   // rename(2) replaces the target in one step: readers see the old or the new file.
   if (rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno, b.host);
+  if (S_ISDIR(st.st_mode)) dos_host::forget_folders();
   dos_host::move_attributes(a.host, b.host);
   auto slash = b.host.rfind('/');
   std::string dir = slash == 0 ? "/" : b.host.substr(0, slash);

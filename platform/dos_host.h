@@ -44,6 +44,9 @@ CriticalAnswer raise_critical(int err, char drive, bool writing, const char* dev
 // Hidden (and system, archive) bits kept for a host file where the file
 // system has no extended attributes; moved and dropped with the file.
 void forget_attributes(const std::string& host_path);
+// Path mapping keeps the folders it has found; a rename or a new folder
+// makes it look again.
+void forget_folders();
 void move_attributes(const std::string& from, const std::string& to);
 
 // A device stream (printer file or pipe, console, null) for dos_fopen.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_backend.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/video.h"
@@ -53,6 +54,7 @@ struct Stream {
   int pid = -1;
   bool device = false;
   bool raw = true;
+  bool may_sigpipe = false;  // a pipe or socket underneath: a write can raise SIGPIPE
   char drive = 0;
   std::string name;  // device name, for the critical-error vector
   std::FILE* file = nullptr;
@@ -74,6 +76,7 @@ struct StreamState {
   bool exit_hook = false;
   bool closing = false;
   ~StreamState() { close_at_exit(); }
+  bool flushing = false;  // flush_devices or a device write is running
 };
 StreamState streams;
 
@@ -108,7 +111,7 @@ ssize_t write_quietly(int fd, const char* p, std::size_t n) {
 std::size_t write_all(Stream& s, const char* p, std::size_t n, bool& ignored) {
   std::size_t done = 0;
   while (done < n) {
-    ssize_t r = write_quietly(s.fd, p + done, n - done);
+    ssize_t r = s.may_sigpipe ? write_quietly(s.fd, p + done, n - done) : write(s.fd, p + done, n - done);
     if (r > 0) {
       done += static_cast<std::size_t>(r);
       continue;
@@ -142,7 +145,12 @@ ssize_t cookie_write(void* cookie, const char* buf, std::size_t size) {
     case Stream::Kind::Pipe: break;
   }
   bool ignored = false;
+  // The critical-error vector may wait for a key, and a key wait sends what
+  // devices hold: not this stream's bytes again from inside their own write.
+  const bool was_flushing = streams.flushing;
+  streams.flushing = true;
   std::size_t done = write_all(s, buf, n, ignored);
+  streams.flushing = was_flushing;
   if (done < n && !ignored) return static_cast<ssize_t>(done);  // short: the stream's error flag
   return static_cast<ssize_t>(size);
 }
@@ -230,7 +238,9 @@ std::FILE* wrap(std::unique_ptr<Stream> s, const char* mode) {
     errno = err;
     return nullptr;
   }
-  if (s->device) setvbuf(f, nullptr, _IONBF, 0);  // one DOS write per call, as with a handle
+  // One DOS write per call, as with a handle; a caller that wants its
+  // bytes gathered gives the stream a buffer (flush_devices sends it).
+  if (s->device) setvbuf(f, nullptr, _IONBF, 0);
   s->file = f;
   s->order = ++streams.opened;
   streams.streams[f] = std::move(s);
@@ -303,6 +313,12 @@ std::FILE* make_stream(StreamSpec desc, const char* mode) {
   s->device = true;
   s->raw = false;  // devices start cooked, as under DOS
   s->name = desc.name;
+  if (s->kind == Stream::Kind::Pipe) {
+    s->may_sigpipe = true;
+  } else if (s->fd >= 0) {
+    struct stat st {};
+    s->may_sigpipe = fstat(s->fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  }
   return wrap(std::move(s), m.cookie_mode);
 }
 
@@ -362,12 +378,30 @@ std::FILE* dos_fopen(std::string_view dos_path, const char* mode) {
   s->kind = Stream::Kind::File;
   s->fd = fd;
   s->drive = mapped.drive;
+  s->may_sigpipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   return wrap(std::move(s), m.cookie_mode);
 }
 
 void set_raw_mode(std::FILE* f, bool raw) {
-  if (Stream* s = find_stream(f); s && s->device) s->raw = raw;
+  Stream* s = find_stream(f);
+  if (!s || !s->device) return;
+  if (s->raw != raw) std::fflush(f);  // what was written before goes out in the old mode
+  s->raw = raw;
 }
+
+namespace detail {
+void flush_devices() {
+  if (streams.flushing) return;
+  streams.flushing = true;
+  // A failing flush may end in a close (the map changes): collect first.
+  std::vector<std::FILE*> due;
+  for (auto& [f, s] : streams.streams)
+    if (s->device && (s->kind == Stream::Kind::File || s->kind == Stream::Kind::Pipe)) due.push_back(f);
+  for (std::FILE* f : due)
+    if (find_stream(f)) std::fflush(f);
+  streams.flushing = false;
+}
+}  // namespace detail
 
 std::size_t dos_write(std::FILE* f, const void* data, std::size_t count) {
   std::size_t n = count;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -28,6 +31,31 @@ namespace pc {
 namespace {
 
 constexpr std::size_t kMaxDosPath = 1024;
+
+// Each drive's folder as resolved, and the setting it was resolved from.
+struct ResolvedDrive {
+  bool resolved = false;
+  std::string setting;
+  std::string root;
+};
+// A folder's names as last read, and the folder's change time then.
+struct Listing {
+  timespec changed{};
+  std::vector<std::pair<std::string, bool>> names;  // name, is a folder
+};
+// What path mapping has learnt in this process: paths are mapped again and
+// again (every open, every probe for a file that may be missing), and most
+// of their folders never change while a program runs.
+struct DriveCache {
+  std::array<ResolvedDrive, 26> drives;
+  std::array<std::array<char, 16>, 26> variables{};  // "DUNSK_DRIVE_<L>"
+  std::unordered_map<std::string, std::string> folders;  // host path as asked -> as found
+  std::unordered_map<std::string, Listing> listings;
+  Listing unsettled;  // the last listing read too soon after a change to keep
+};
+// Well past any file system's clock tick for change times.
+constexpr std::int64_t kSettledNs = 100'000'000;
+DriveCache& drive_cache();
 constexpr std::size_t kMaxComponent = 255;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -130,18 +158,49 @@ std::optional<Placement> place(const std::string& canonical_path) {
   return best;
 }
 
-// An entry of dir whose name equals name case-blind; the first in byte order
-// when several do, so the choice never depends on directory order.
-std::optional<std::string> find_case_blind(const std::string& dir, std::string_view name) {
+// A listing read again only when the folder has changed since. One read
+// while the folder's change time is still the current clock tick is not
+// kept: a change in the same tick would leave the time as it was.
+const Listing* listing_of(const std::string& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return nullptr;
+  auto& listings = drive_cache().listings;
+  if (auto it = listings.find(dir); it != listings.end() && it->second.changed.tv_sec == st.st_mtim.tv_sec &&
+                                    it->second.changed.tv_nsec == st.st_mtim.tv_nsec)
+    return &it->second;
   DIR* d = opendir(dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> found;
+  if (!d) return nullptr;
+  Listing l;
+  l.changed = st.st_mtim;
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (dos_host::same_name(n, name) && (!found || n < *found)) found = std::string(n);
+    l.names.emplace_back(std::string(n), e->d_type == DT_DIR);
   }
   closedir(d);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t since_ns = (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 +
+                                (now.tv_nsec - st.st_mtim.tv_nsec);
+  if (since_ns < kSettledNs) {
+    listings.erase(dir);
+    return &(drive_cache().unsettled = std::move(l));
+  }
+  return &(listings[dir] = std::move(l));
+}
+
+struct Found {
+  std::string name;
+  bool folder = false;
+};
+// An entry of dir whose name equals name case-blind; the first in byte order
+// when several do, so the choice never depends on directory order.
+std::optional<Found> find_case_blind(const std::string& dir, std::string_view name) {
+  const Listing* l = listing_of(dir);
+  if (!l) return std::nullopt;
+  std::optional<Found> found;
+  for (const auto& [n, folder] : l->names)
+    if (dos_host::same_name(n, name) && (!found || n < found->name)) found = Found{n, folder};
   return found;
 }
 
@@ -211,6 +270,22 @@ std::optional<bool> remote_override(char drive) {
   return std::nullopt;
 }
 
+DriveCache& drive_cache() {
+  static DriveCache cache = [] {
+    DriveCache c;
+    for (std::size_t i = 0; i < c.variables.size(); ++i) {
+      constexpr std::string_view kPrefix = "DUNSK_DRIVE_";
+      std::copy(kPrefix.begin(), kPrefix.end(), c.variables[i].begin());
+      c.variables[i][kPrefix.size()] = static_cast<char>('A' + i);
+    }
+    return c;
+  }();
+  return cache;
+}
+std::string_view drive_variable(char drive) {
+  return drive_cache().variables[static_cast<std::size_t>(drive - 'A')].data();
+}
+
 }  // namespace
 
 namespace dos_host {
@@ -218,18 +293,27 @@ namespace dos_host {
 std::string drive_root(char drive) {
   drive = upper(drive);
   if (!is_drive_letter(drive)) return {};
-  std::string v = env_text(std::string("DUNSK_DRIVE_") + drive);
+  const char* env = std::getenv(drive_variable(drive).data());
+  std::string_view v = env ? env : "";
   if (v.empty()) {
     if (drive != 'C') return {};
     v = "/";
   }
+  // Resolved once: every path of the process goes through here, most of
+  // them through all 26 letters. A folder named relative to the working
+  // directory, or not there yet, is looked at again each time.
+  ResolvedDrive& known = drive_cache().drives[static_cast<std::size_t>(drive - 'A')];
+  if (known.resolved && known.setting == v) return known.root;
   char buf[PATH_MAX];
-  std::string abs = v[0] == '/' ? v : current_host_directory() + "/" + v;
+  std::string abs = v[0] == '/' ? std::string(v) : current_host_directory() + "/" + std::string(v);
   if (!realpath(abs.c_str(), buf)) return {};
   struct stat st {};
   if (stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (v[0] == '/') known = ResolvedDrive{true, std::string(v), buf};
   return buf;
 }
+
+void forget_folders() { drive_cache().folders.clear(); }
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -246,7 +330,9 @@ Mapped map_path(std::string_view dos_path) {
   }
   bool explicit_drive = dos_path.size() >= 2 && dos_path[1] == ':';
   if (explicit_drive && !is_drive_letter(dos_path[0])) return unmappable(ENOENT);
-  char here = current_drive();
+  const std::string cwd = current_host_directory();  // asked once per path
+  const auto at = place(cwd);
+  char here = at ? at->drive : 'C';
   char drive = explicit_drive ? upper(dos_path[0]) : here;
   std::string_view rest = explicit_drive ? dos_path.substr(2) : dos_path;
   std::string root = drive_root(drive);
@@ -257,7 +343,6 @@ Mapped map_path(std::string_view dos_path) {
   std::vector<std::string> comps;
   bool absolute = !rest.empty() && is_separator(rest[0]);
   if (!absolute && drive == here) {
-    std::string cwd = current_host_directory();
     if (auto rel = below(root, cwd))
       comps = split(*rel, is_slash);
     else
@@ -277,15 +362,27 @@ Mapped map_path(std::string_view dos_path) {
 
   std::string host = base;
   bool exists = true;
-  for (auto& c : comps) {
+  auto& folders = drive_cache().folders;
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    const std::string& c = comps[i];
+    const bool inner = i + 1 < comps.size();  // a folder on the way
     std::string exact = join(host, c);
+    if (exists && inner) {
+      if (auto it = folders.find(exact); it != folders.end()) {
+        host = it->second;
+        continue;
+      }
+    }
     struct stat st {};
     if (exists && lstat(exact.c_str(), &st) != 0) {
       if (auto found = find_case_blind(host, c)) {
-        host = join(host, *found);
+        host = join(host, found->name);
+        if (inner && found->folder) folders[exact] = host;
         continue;
       }
       exists = false;
+    } else if (exists && inner && S_ISDIR(st.st_mode)) {
+      folders[exact] = exact;
     }
     host = exact;
   }
@@ -380,6 +477,7 @@ int dos_mkdir(std::string_view dos_path) {
   }
   auto m = dos_host::map_path(dos_path);
   if (!m.ok) return -1;
+  dos_host::forget_folders();
   if (mkdir(m.host.c_str(), 0777) != 0) {
     int err = errno;
     dos_host::set_error(err == EEXIST ? dos_host::kErrAccessDenied : dos_host::error_from_errno(err, m.host));

@@ -22,14 +22,30 @@ struct KeyboardState {
   std::deque<key::Code> keys;  // decoded, not yet read
   std::vector<key::Code> scratch;
   std::string bytes;
-  std::int64_t last_refresh = 0;
+  std::int64_t last_refresh = 0;  // ms
+  std::int64_t last_look = 0;     // us: the terminal was last asked for type-ahead
 };
 constexpr std::int64_t kRefreshEveryMs = 40;
+// Type-ahead checks come in bursts (a redisplay asks before every
+// character): the terminal is asked at most this often.
+constexpr std::int64_t kLookEveryUs = 500;
 KeyboardState ks;
 
 std::int64_t now_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+std::int64_t now_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The screen as it stands to the terminal. Type-ahead checks show it again
+// only when the program has been busy for a while, so a key's work shows
+// as one frame.
+void refresh() {
+  detail::terminal_refresh();
+  ks.last_refresh = now_ms();
 }
 
 KeyDecoder& decoder() {
@@ -62,11 +78,15 @@ void pump(int timeout_ms) {
 }
 
 // Print Screen never reaches the program as a key: it runs interrupt 5.
-void run_print_screens() {
+// True when it ran at least once.
+bool run_print_screens() {
+  bool ran = false;
   while (!ks.keys.empty() && ks.keys.front() == kPrintScreenKey) {
     ks.keys.pop_front();
     detail::run_print_screen();
+    ran = true;
   }
+  return ran;
 }
 }  // namespace
 
@@ -80,6 +100,7 @@ namespace detail {
 void run_print_screen() {
   if (ks.print_screen) ks.print_screen();
 }
+void keyboard_refresh() { refresh(); }
 }  // namespace detail
 
 bool bios_key_ready() {
@@ -89,17 +110,33 @@ bool bios_key_ready() {
   if (!detail::terminal_start()) return true;
   // A program that only checks for type-ahead while it works (printing,
   // saving) still shows what it writes, as the PC's screen always did.
-  if (const std::int64_t now = now_ms(); now - ks.last_refresh >= kRefreshEveryMs) {
-    ks.last_refresh = now;
-    detail::terminal_refresh();
+  if (now_ms() - ks.last_refresh >= kRefreshEveryMs) refresh();
+  const std::int64_t now = now_us();
+  if (ks.keys.empty() && (now - ks.last_look >= kLookEveryUs || decoder().wait_ms(now_ms()) >= 0)) {
+    ks.last_look = now;
+    pump(0);
   }
-  pump(0);
   run_print_screens();
   return !ks.keys.empty();
 }
 
+bool bios_wait_key() {
+  if (detail::headless_enabled()) return detail::headless_key_ready();
+  if (!detail::terminal_start()) return true;
+  for (;;) {
+    if (run_print_screens()) return !ks.keys.empty();
+    if (!ks.keys.empty()) return true;
+    detail::flush_devices();
+    refresh();
+    pump(-1);
+  }
+}
+
 std::uint16_t bios_read_key() {
-  if (detail::headless_enabled()) return detail::headless_read_key();
+  if (detail::headless_enabled()) {
+    detail::flush_devices();
+    return detail::headless_read_key();
+  }
   if (!detail::terminal_start()) no_terminal();
   for (;;) {
     run_print_screens();
@@ -108,7 +145,8 @@ std::uint16_t bios_read_key() {
       ks.keys.pop_front();
       return k;
     }
-    detail::terminal_refresh();
+    detail::flush_devices();
+    refresh();
     pump(-1);
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_backend.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/host.h"
@@ -64,6 +65,7 @@ bool has_extension(std::string_view word) {
 }
 
 int run_argv(const std::string& program, const std::vector<std::string>& argv) {
+  detail::flush_devices();  // the printer has what came before the child's own output
   console_suspend();
   int pid = dos_host::spawn(program, argv, -1, false);
   int code = pid < 0 ? -1 : dos_host::wait_child(pid);

@@ -168,7 +168,7 @@ void console_bell() {
 
 void console_refresh() {
   if (detail::headless_enabled()) return;
-  if (detail::terminal_start()) detail::terminal_refresh();
+  if (detail::terminal_start()) detail::keyboard_refresh();
 }
 
 void console_suspend() {

@@ -24,6 +24,7 @@ namespace {
 constexpr std::array<std::string_view, 8> kHandleDevices = {"CON",  "PRN",  "LPT1", "LPT2",
                                                             "LPT3", "AUX",  "COM1", "COM2"};
 constexpr char kCtrlZ = 26;
+constexpr std::size_t kGatherBytes = 8192;
 
 struct Channel {
   char mode = 0;
@@ -34,6 +35,8 @@ struct Channel {
   std::string summary;  // what the last job printed, shown once
   bool summary_shown = false;
   int pages = 0;     // pages sent in the current job
+  std::array<char, kGatherBytes> gather{};  // the open handle's buffer
+  bool proven = false;  // a first write has reached the device
 };
 Channel ch;
 
@@ -75,6 +78,11 @@ void put(const char* data, std::size_t n, const char* handle_text, const char* s
   if (!ch.open || !ch.f || n == 0) return;
   errno = 0;
   std::size_t w = ch.mode == 'H' ? pc::dos_write(ch.f, data, n) : std::fwrite(data, 1, n, ch.f);
+  // A device that cannot take anything fails the first write itself.
+  if (ch.mode == 'H' && !ch.proven) {
+    std::fflush(ch.f);
+    ch.proven = true;
+  }
   if (std::ferror(ch.f)) write_failed(handle_text, stream_text);
   if (w < n && ctrl_z_warning && st().developer && std::memchr(data, kCtrlZ, n))
     warning("prt_fwrite() write error due to CTRL-Z in data");
@@ -121,7 +129,10 @@ void prtopen() {
   }
   if (is_handle_device(name)) {
     if (!f) sys_error("prtopen() open error");
-    std::setvbuf(f, nullptr, _IONBF, 0);  // a handle write goes straight to the device
+    // The printer's bytes are gathered and go out in few writes: when the
+    // buffer fills, when the mode switches, and before every wait for a key,
+    // child program or close (the platform sees to that).
+    std::setvbuf(f, ch.gather.data(), _IOFBF, ch.gather.size());
     ch.mode = 'H';
   } else {
     if (!f) sys_error("prtopen() fopen error");
@@ -129,6 +140,7 @@ void prtopen() {
   }
   ch.f = f;
   ch.open = true;
+  ch.proven = false;
 }
 
 void prtclose() {

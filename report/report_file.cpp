@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "form/fields.h"
 #include "platform/dos.h"
@@ -200,12 +201,16 @@ void build_header(std::array<std::uint8_t, kHeaderBytes>& h) {
   h[kHdrKeptWord + 1] = rs.header[kHdrKeptWord + 1];
 }
 
-// The whole report into an open stream; false on any failed write.
+// The whole report, built in memory and handed to the stream in one write;
+// false when that write, the flush or the sync fails.
 bool write_report(std::FILE* f) {
-  std::setvbuf(f, arena_base(), _IOFBF, kArenaBytes);
+  std::setvbuf(f, nullptr, _IONBF, 0);  // the one buffer is ours
+  std::vector<std::uint8_t> out;
+  out.reserve(report_size());
   std::array<std::uint8_t, kHeaderBytes> h{};
   build_header(h);
-  if (!put_bytes(f, h.data(), h.size()) || std::fputc(kValuesMarker, f) == EOF) return false;
+  out.insert(out.end(), h.begin(), h.end());
+  out.push_back(static_cast<std::uint8_t>(kValuesMarker));
   std::uint8_t sum = 0;
   for (int t = 0; t < kTableCount; ++t) {
     if (t == kTableCount / 2) step(ReportSaveStep::HalfWritten);
@@ -218,15 +223,14 @@ bool write_report(std::FILE* f) {
         // after it: store it as the blank it shows as.
         std::uint8_t b = static_cast<std::uint8_t>(*v);
         if (b == 0xFF) b = ' ';
-        if (std::fputc(b, f) == EOF) return false;
+        out.push_back(b);
         sum = checksum_add(sum, b);
         if (b == 0) break;
       }
     }
   }
-  const std::uint8_t stored = checksum_stored(sum);
-  if (std::fseek(f, kHdrChecksum, SEEK_SET) != 0 || std::fputc(stored, f) == EOF) return false;
-  return std::fflush(f) == 0 && pc::dos_flush_file(f);
+  out[kHdrChecksum] = checksum_stored(sum);
+  return put_bytes(f, out.data(), out.size()) && std::fflush(f) == 0 && pc::dos_flush_file(f);
 }
 
 // Copies a whole file; the target is written under a temporary name and

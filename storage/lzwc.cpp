@@ -127,12 +127,13 @@ struct Spelled {
 // Read-side buffers: file bytes read ahead in blocks, a string that did not
 // fit the reader's buffer, and strings decoded ahead for the layer above.
 constexpr std::size_t kInputBlock = 4096;
-constexpr std::size_t kAhead = kLzwcTableSize;
+// Several blocks' worth, so that most strings are decoded with room to spare.
+constexpr std::size_t kAhead = 16 * kLzwcTableSize;
 struct ReadBuffers {
   std::array<unsigned char, kInputBlock> input;
   std::size_t pos = 0, end = 0;
   std::array<unsigned char, kLzwcTableSize> scratch;
-  std::array<unsigned char, kAhead> ahead;  // holds the longest string
+  std::array<unsigned char, kAhead> ahead;  // holds the longest string and more
 };
 
 }  // namespace
@@ -626,10 +627,12 @@ std::size_t decodeFull(LzwcStream& s, unsigned char* out, std::size_t i, std::si
     const unsigned char* in = b.input.data() + b.pos;
     const int a = in[0] | ((in[1] & 0xF0) << 4);
     const int c = in[2] | ((in[1] & 0x0F) << 8);
-    if (whole && length(a) > n - i) break;
+    // No string is longer than the table: with that much room left both fit.
+    const bool roomy = n - i >= 2 * kLzwcTableSize;
+    if (whole && !roomy && length(a) > n - i) break;
     b.pos += 3;
     s.previous = a;
-    if (!emit(a) || (whole && length(c) > n - i)) {
+    if (!emit(a) || (whole && !roomy && length(c) > n - i)) {
       s.buffered = true;
       s.bufferedCode = c;
       break;

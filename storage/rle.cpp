@@ -10,6 +10,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "storage/stream_items.h"
 
@@ -242,6 +245,30 @@ inline std::uint64_t zeroBytes(std::uint64_t v) { return (v - kOnes) & ~v & (kOn
 // the new i.
 inline std::size_t extendRun(Writer& w, const unsigned char* in, std::size_t i, std::size_t n, unsigned char* out,
                              std::size_t& m) {
+#if defined(__SSE2__)
+  // Sixteen bytes a step: how many of them continue the run.
+  const __m128i same = _mm_set1_epi8(static_cast<char>(w.runByte));
+  while (i + 16 <= n) {
+    const unsigned equal = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), same)));
+    const int len = std::countr_zero(~equal);  // 0..16
+    const int room = 255 - w.count;
+    if (len >= room) {  // the run is full
+      i += static_cast<std::size_t>(room);
+      w.count = 255;
+      m = putRun(w, out, m);
+      w.count = 0;
+      return i;
+    }
+    i += static_cast<std::size_t>(len);
+    w.count += len;
+    if (len < 16) {  // a different byte ends it
+      m = putRun(w, out, m);
+      w.count = 0;
+      return i;
+    }
+  }
+#endif
   if (kWords) {
     const std::uint64_t same = kOnes * static_cast<unsigned char>(w.runByte);
     while (i + 8 <= n && w.count + 8 < 255 && word(in + i) == same) {
@@ -275,11 +302,28 @@ inline bool longRun(const unsigned char* p, int limit) {
 // least `limit` bytes, looking at no more than `most` places, copied to
 // out. A run shorter than the literal limit is written as itself, so all
 // of them pass as they are. A place is only looked at with `limit` bytes
-// of input from it. Returns how many; out may be written up to 7 bytes
+// of input from it. Returns how many; out may be written up to 15 bytes
 // further.
 inline std::size_t copyPlain(const unsigned char* in, std::size_t i, std::size_t most, int limit,
                              std::uint64_t escapes, unsigned char* out) {
   std::size_t k = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: a place stops the copy when it holds the
+  // escape or starts `limit` equal bytes (4 or 5).
+  {
+    const __m128i esc = _mm_set1_epi8(static_cast<char>(escapes & 0xFF));
+    const unsigned char* p = in + i;
+    auto at = [p](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    for (; k + 16 <= most; k += 16) {
+      const __m128i v0 = at(k), v1 = at(k + 1), v2 = at(k + 2), v3 = at(k + 3);
+      __m128i run = _mm_and_si128(_mm_cmpeq_epi8(v0, v1), _mm_and_si128(_mm_cmpeq_epi8(v1, v2), _mm_cmpeq_epi8(v2, v3)));
+      if (limit > 4) run = _mm_and_si128(run, _mm_cmpeq_epi8(v3, at(k + 4)));
+      const int stop = _mm_movemask_epi8(_mm_or_si128(run, _mm_cmpeq_epi8(v0, esc)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v0);
+      if (stop) return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(stop)));
+    }
+  }
+#endif
   if (kWords) {
     for (; k + 8 <= most; k += 8) {
       const unsigned char* p = in + i + k;
@@ -299,6 +343,59 @@ inline std::size_t copyPlain(const unsigned char* in, std::size_t i, std::size_t
   return k;
 }
 
+#if defined(__SSE2__)
+// Equal bytes from in[i] (which counts), at most 255.
+inline int runLength(const unsigned char* in, std::size_t i, std::size_t n) {
+  const unsigned char b = in[i];
+  const __m128i same = _mm_set1_epi8(static_cast<char>(b));
+  int len = 1;
+  while (len < 255 && i + static_cast<std::size_t>(len) + 16 <= n) {
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + static_cast<std::size_t>(len))), same)));
+    const int c = std::countr_zero(~equal);
+    len += c;
+    if (c < 16) return std::min(len, 255);
+  }
+  while (len < 255 && i + static_cast<std::size_t>(len) < n && in[i + static_cast<std::size_t>(len)] == b) ++len;
+  return std::min(len, 255);
+}
+
+// The bulk of a span with no run open, sixteen places a step: plain bytes
+// are copied, and each stop (an escape, or a run of at least the literal
+// limit) is written whole where it stands, as the general path would. It
+// stops short of the span's last 32 bytes, where a run may go on into the
+// next call, and leaves a run that reaches the end open.
+std::size_t fastStretch(Writer& w, const unsigned char* in, std::size_t i, std::size_t n, unsigned char* out,
+                        std::size_t& m) {
+  const __m128i esc = _mm_set1_epi8(static_cast<char>(w.escape));
+  const bool five = w.literalLimit > 4;
+  while (m <= kBlock && i + 32 <= n) {
+    const unsigned char* p = in + i;
+    auto at = [p](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    const __m128i v0 = at(0), v1 = at(1), v2 = at(2), v3 = at(3);
+    __m128i run = _mm_and_si128(_mm_cmpeq_epi8(v0, v1), _mm_and_si128(_mm_cmpeq_epi8(v1, v2), _mm_cmpeq_epi8(v2, v3)));
+    if (five) run = _mm_and_si128(run, _mm_cmpeq_epi8(v3, at(4)));
+    const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(run, _mm_cmpeq_epi8(v0, esc))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + m), v0);
+    if (stop == 0) {
+      i += 16;
+      m += 16;
+      continue;
+    }
+    const auto j = static_cast<std::size_t>(std::countr_zero(stop));
+    i += j;
+    m += j;
+    w.runByte = in[i];
+    w.count = runLength(in, i, n);
+    i += static_cast<std::size_t>(w.count);
+    if (i == n && w.count < 255) return i;  // the next call's bytes may go on with it
+    m = putRun(w, out, m);
+    w.count = 0;
+  }
+  return i;
+}
+#endif
+
 // putByte over a span; returns the bytes taken, all of them unless a write
 // below failed. Mostly the bytes hold no escape and no long run: they are
 // copied through as they are. When a write fails, the
@@ -306,7 +403,7 @@ inline std::size_t copyPlain(const unsigned char* in, std::size_t i, std::size_t
 // refused.
 std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
   Writer w{s.escape, s.hexCounts ? 5 : 4, s.hexCounts, s.count, s.runByte};
-  std::array<unsigned char, kBlock + 8 + kMostPerByte> out;
+  std::array<unsigned char, kBlock + 16 + kMostPerByte> out;
   unsigned char* o = out.data();
   const std::uint64_t escapes = kOnes * static_cast<unsigned char>(w.escape);
   std::size_t i = 0;
@@ -315,6 +412,12 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
     const std::size_t from = i;
     std::size_t m = 0;
     while (i < n && m <= kBlock) {
+#if defined(__SSE2__)
+      if (w.count == 0) {
+        i = fastStretch(w, in, i, n, o, m);
+        if (i >= n || m > kBlock) continue;
+      }
+#endif
       if (w.count > 0) {
         i = extendRun(w, in, i, n, o, m);
         continue;
@@ -327,6 +430,7 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
       if (i < n && m <= kBlock) {
         w.runByte = in[i++];
         w.count = 1;
+        if (i < n) i = extendRun(w, in, i, n, o, m);
       }
     }
     const std::size_t wrote = m > 0 ? writeBytes(s.ops, s.lower, o, m) : 0;
@@ -343,6 +447,72 @@ std::size_t writeSpan(RleStream& s, const unsigned char* in, std::size_t n) {
   s.count = w.count;
   s.runByte = w.runByte;
   return n;
+}
+
+// What the layer below has ready, decoded into out from out[i]: plain bytes
+// copied, each escape that is there whole taken where it stands. Returns the
+// bytes of `ready` used; it stops at an escape that is not whole (or has a
+// count that is no number), at the end of `ready`, or when out is full.
+template <bool hex>
+std::size_t takeReadyIn(RleStream& s, const unsigned char* ready, std::size_t have, unsigned char* out,
+                        std::size_t& i, std::size_t n) {
+  const auto esc = static_cast<unsigned char>(s.escape);
+  constexpr std::size_t size = hex ? 4 : 3;
+  int count = s.count;  // copies of runByte still due
+  auto runByte = static_cast<unsigned char>(s.runByte);
+  std::size_t pos = 0;
+#if defined(__SSE2__)
+  const __m128i e = _mm_set1_epi8(static_cast<char>(esc));
+#endif
+  while (i < n) {
+    if (count > 0) {
+      const std::size_t k = std::min(static_cast<std::size_t>(count), n - i);
+#if defined(__SSE2__)
+      if (k <= 16 && n - i >= 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_set1_epi8(static_cast<char>(runByte)));
+      else
+#endif
+        std::memset(out + i, runByte, k);
+      i += k;
+      count -= static_cast<int>(k);
+      continue;
+    }
+    bool atEscape = false;
+#if defined(__SSE2__)
+    while (pos + 16 <= have && i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + pos));
+      const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, e)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+      if (found) {
+        const auto j = static_cast<std::size_t>(std::countr_zero(found));
+        i += j;
+        pos += j;
+        atEscape = true;
+        break;
+      }
+      i += 16;
+      pos += 16;
+    }
+#endif
+    if (!atEscape) {
+      while (pos < have && i < n && ready[pos] != esc) out[i++] = ready[pos++];
+      if (pos >= have || i >= n) break;
+    }
+    if (have - pos < size) break;
+    const int c = hex ? hexCount(ready[pos + 1], ready[pos + 2]) : ready[pos + 1];
+    if (c < 0) break;
+    runByte = ready[pos + size - 1];
+    out[i++] = runByte;
+    pos += size;
+    count = c > 0 ? c - 1 : 0;
+  }
+  s.count = count;
+  s.runByte = runByte;
+  return pos;
+}
+std::size_t takeReady(RleStream& s, const unsigned char* ready, std::size_t have, unsigned char* out,
+                      std::size_t& i, std::size_t n) {
+  return s.hexCounts ? takeReadyIn<true>(s, ready, have, out, i, n) : takeReadyIn<false>(s, ready, have, out, i, n);
 }
 
 // getByte over a span: the bytes that stand for themselves are copied from
@@ -363,26 +533,10 @@ std::size_t readSpan(RleStream& s, unsigned char* out, std::size_t n) {
       std::size_t have = 0;
       const unsigned char* ready = s.ops.peek(s.lower, &have);
       if (have > 0) {
-        const std::size_t want = std::min(have, n - i);
-        const void* esc = std::memchr(ready, s.escape, want);
-        const std::size_t plain = esc ? static_cast<std::size_t>(static_cast<const unsigned char*>(esc) - ready) : want;
-        std::memcpy(out + i, ready, plain);
-        i += plain;
-        std::size_t used = plain;
-        if (esc) {
-          // an escape whose count and byte are ready too is taken here
-          const unsigned char* e = ready + plain;
-          const std::size_t size = s.hexCounts ? 4 : 3;
-          const int count = have - plain < size ? -1 : s.hexCounts ? hexCount(e[1], e[2]) : e[1];
-          if (count >= 0) {
-            used += size;
-            s.runByte = e[size - 1];
-            s.count = count > 0 ? count - 1 : 0;
-            out[i++] = e[size - 1];
-          }
-        }
+        const std::size_t used = takeReady(s, ready, have, out, i, n);
         s.ops.consume(s.lower, used);
-        if (!esc || used > plain) continue;
+        // an escape cut off at the end of what is ready, or a bad count: the byte path
+        if (used == have || i == n || s.count > 0 || ready[used] != s.escape) continue;
       }
     }
     const int c = getByte(s);

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/dos.h"
@@ -18,8 +16,6 @@ namespace {
 
 constexpr int kStackKeys = 51;
 constexpr int kIdleEvery = 11;
-// Between polls of the keyboard; short enough that typing never lags.
-constexpr auto kPollPause = std::chrono::milliseconds(5);
 
 struct KeyState {
   std::array<Key, kStackKeys> stack{};
@@ -75,10 +71,10 @@ Key get_key() {
   for (int polls = 0;; ++polls) {
     run_pending_print_screen();
     if (polls % kIdleEvery == 0) idle_hook();
-    if (pc::bios_key_ready()) break;
+    // Sleeps until a key or a print-screen request arrives.
+    if (pc::bios_wait_key()) break;
     // Headless, the script itself decides what comes next (a snapshot, or its end).
     if (pc::headless()) break;
-    std::this_thread::sleep_for(kPollPause);
   }
   const std::uint16_t word = pc::bios_read_key();
   lift_note();
