@@ -250,6 +250,26 @@ void set_cursor_type(std::uint8_t start, std::uint8_t end) { pc::bios_set_cursor
 
 namespace {
 
+void show_exit(int code, std::string_view text) {
+  if (!text.empty()) write_text(23, 0, text, 9);
+  if (code != 0) {
+    write_text(24, 0, "Hit RETURN when ready", 9);
+    while (get_key() != key::Enter) {
+    }
+  }
+}
+
+}  // namespace
+
+void install_exit_screen() { sess::on_exit_screen(show_exit); }
+
+namespace {
+// Before main, so that even a failed handshake shows its message.
+const bool exit_screen_installed = (install_exit_screen(), true);
+}  // namespace
+
+namespace {
+
 // Reads one page into the buffer and shows it; false on a failed seek or a short read.
 bool show_screen_page(std::FILE* f, long page, std::uint8_t* buf) {
   if (std::fseek(f, page * kPageBytes, SEEK_SET) != 0) return false;

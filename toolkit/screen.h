@@ -45,6 +45,10 @@ void cursor_on();
 void cursor_off();
 void set_cursor_type(std::uint8_t start, std::uint8_t end);
 
+// The exit routine's message and its wait for Enter; installed before main
+// in every program that uses this toolkit.
+void install_exit_screen();
+
 void view_screen_file(std::string_view dos_name, int page);
 
 // Cell access for code that must read the screen (saved rows, tests).

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "platform/host.h"
+#include "toolkit/screen.h"
 
 class FatalStop {
  public:
   FatalStop() {
+    install_exit_screen();  // the stop's message is what the tests read
     const std::string base = testing::TempDir() + "storage_fatal_" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     keys_ = base + ".keys";
