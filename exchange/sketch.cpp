@@ -22,6 +22,7 @@
 #include "rules/field_ops.h"
 #include "session/session.h"
 #include "storage/cf.h"
+#include "storage/fatal.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -237,6 +238,7 @@ Imported import_first(std::string_view report) {
     return Imported::Declined;
   bool print_controls = answer == 'P';
 
+  storage::set_fatal_exit(sess::exit_with_message);
   storage::cfInit();
   storage::CfFile* cf = storage::cfOpen(path, "rb");
   if (!cf) return Imported::Failed;

@@ -32,7 +32,7 @@ fi
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$repo")
-storage=("$repo/storage/lzwc.cpp" "$repo/storage/rle.cpp" "$repo/storage/cf.cpp" "$repo/storage/file_ops.cpp"
+storage=("$repo/storage/lzwc.cpp" "$repo/storage/rle.cpp" "$repo/storage/cf.cpp" "$repo/storage/fatal.cpp" "$repo/storage/file_ops.cpp"
          "$repo/storage/plain_file.cpp" "$repo/tests/storage/mem_file.cpp" "$repo/fuzz/fuzz_shims.cpp")
 sources() {
   case $1 in
