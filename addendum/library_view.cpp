@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace addendum {
 namespace {
@@ -20,11 +21,6 @@ namespace {
 constexpr int kBoxColour = 11, kNumberColour = 1, kFoundColour = 2, kTextColour = 7, kPromptColour = 5;
 constexpr int kWarnColour = 9, kQuestionColour = 10;
 constexpr int kMinWidth = 40, kMaxWidth = 79, kFindLength = 40;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = to_upper(c);
-  return s;
-}
 
 bool has_text(const DocList& d) {
   return std::any_of(d.begin(), d.end(), [](const std::string& s) { return !s.empty(); });

@@ -22,6 +22,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "toolkit/utils.h"
 
 namespace edform {
@@ -35,13 +36,6 @@ struct Buffers {
   char* line = nullptr;
   char* old_value = nullptr;
 } buffers;
-
-bool equals_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
-}
 
 void free_buffers() {
   std::free(buffers.line);

@@ -16,6 +16,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace rules {
 
@@ -39,18 +40,7 @@ CarryState state;
 
 std::string_view value_of(const FieldRecord& f) { return f.value ? std::string_view(f.value) : std::string_view(); }
 
-std::string_view skip_leading(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\n");
-  return a == std::string_view::npos ? std::string_view() : t.substr(a);
-}
-
-std::string trimmed(std::string_view t) {
-  t = skip_leading(t);
-  std::size_t b = t.find_last_not_of(" \t\n");
-  return b == std::string_view::npos ? std::string() : std::string(t.substr(0, b + 1));
-}
-
-bool blank(std::string_view t) { return skip_leading(t).empty(); }
+bool blank(std::string_view t) { return trim_start(t).empty(); }
 
 // Case-insensitive equality of the first `n` characters of both texts.
 bool same_over(std::string_view a, std::string_view b, int n) {
@@ -61,11 +51,6 @@ bool same_over(std::string_view a, std::string_view b, int n) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (to_upper(a[i]) != to_upper(b[i])) return false;
   return true;
-}
-
-std::string upper(std::string t) {
-  for (char& c : t) c = to_upper(c);
-  return t;
 }
 
 bool ticked(std::string_view t) { return !t.empty() && to_upper(t[0]) == 'X'; }
@@ -117,7 +102,7 @@ std::string address_unit(const Source& s) {
   return address + "-" + trimmed(s.text('A', 1, 7));
 }
 
-std::string project_name(const Source& s) { return std::string(skip_leading(s.text('A', 1, 9))); }
+std::string project_name(const Source& s) { return std::string(trim_start(s.text('A', 1, 9))); }
 
 std::string property_rights(const Source& s) {
   const bool fee = !blank(s.text('A', 1, 16)), lease = !blank(s.text('A', 1, 17));
@@ -332,13 +317,13 @@ FieldRecord& coded_field(char section, int page, int number) {
 bool carry_text(FieldRecord& dest, std::string_view new_text, std::string_view comparison, std::string_view code,
                 std::string_view title, std::string_view label) {
   const std::string_view current = value_of(dest);
-  if (same_over(skip_leading(current), skip_leading(new_text), dest.length)) return false;
+  if (same_over(trim_start(current), trim_start(new_text), dest.length)) return false;
   std::string text(new_text), compare(comparison);
   if (sess::byte(sess::kUpperCase)) {
     text = upper(text);
     compare = upper(compare);
   }
-  if (!blank(current) && !same_over(skip_leading(current), skip_leading(compare), dest.length)) {
+  if (!blank(current) && !same_over(trim_start(current), trim_start(compare), dest.length)) {
     const int option = sess::byte(sess::kCarryForward);
     if (option == kAskAlways) {
       if (!ask_replace(text, current, dest.length, code, title, label)) return false;

@@ -14,6 +14,7 @@
 #include "session/session.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace rules {
 
@@ -41,20 +42,6 @@ GridState state;
 bool signed_display() { return sess::byte(sess::kSignedAdjust) != 0; }
 
 std::string text_of(const FieldRecord& f) { return f.value ? std::string(f.value) : std::string(); }
-
-std::string trimmed(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\n");
-  if (a == std::string_view::npos) return {};
-  std::size_t b = t.find_last_not_of(" \t\n");
-  return std::string(t.substr(a, b - a + 1));
-}
-
-bool same_word(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
-}
 
 // A number formatted for a field as an adjustment is: signed when the
 // session asks for it.
@@ -85,7 +72,7 @@ bool plain_number(const FieldRecord& f, std::string_view text, double& value) {
   const char* zero = sess::text(sess::kZeroTexts + sess::kZeroTextBytes * f.zero_text());
   std::string z(zero, strnlen(zero, sess::kZeroTextBytes));
   z = trimmed(z);
-  if (!z.empty() && same_word(trimmed(t), z)) {
+  if (!z.empty() && equals_blind(trimmed(t), z)) {
     value = 0;
     return true;
   }
@@ -451,7 +438,7 @@ int superior_inferior(int proposed, Key key) {
   FieldRecord& adjustment = t[ed.field + 1];
   if (!trimmed(text_of(adjustment)).empty()) return proposed;
   const std::string description = trimmed(text_of(t[ed.field]));
-  const char* sign = same_word(description, "Superior") ? "-" : same_word(description, "Inferior") ? "+" : nullptr;
+  const char* sign = equals_blind(description, "Superior") ? "-" : equals_blind(description, "Inferior") ? "+" : nullptr;
   if (!sign) return proposed;
   put_text(adjustment, sign);
   if (grid_shown(c.grid)) redraw_field(adjustment);
