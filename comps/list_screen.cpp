@@ -7,6 +7,7 @@
 #include "comps/grid_column.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace comps {
 namespace {
@@ -34,12 +35,6 @@ std::string fit(std::string_view t, std::size_t width, bool right = false) {
     if (right) s.insert(0, width - s.size(), ' ');
     else s.append(width - s.size(), ' ');
   }
-  return s;
-}
-
-std::string upper(std::string_view t) {
-  std::string s(t);
-  for (char& c : s) c = to_upper(c);
   return s;
 }
 

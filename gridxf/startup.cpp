@@ -15,6 +15,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace gridxf {
 namespace {
@@ -51,13 +52,6 @@ void keep_return_command() {
   remove_hooks();
   set_cursor_type(6, 7);
   pc::terminate(kNotWritten);
-}
-
-bool equals_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
 }
 
 bool write_hook() { return comps::write_report(run_state.report_path); }

@@ -8,6 +8,8 @@
 #include "toolkit/keys.h"  // to_upper
 
 inline constexpr std::string_view kBlanks = " \t\n";
+// A line of a file written on DOS keeps its '\r'.
+inline constexpr std::string_view kLineBlanks = " \t\r\n";
 
 inline std::string_view trim_start(std::string_view s, std::string_view blanks = kBlanks) {
   const std::size_t a = s.find_first_not_of(blanks);
