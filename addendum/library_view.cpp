@@ -8,7 +8,7 @@
 
 #include "addendum/docfile.h"
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "toolkit/keys.h"

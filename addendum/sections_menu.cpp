@@ -4,7 +4,7 @@
 #include <span>
 
 #include "addendum/editor.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "form/fields.h"
 #include "form/menu.h"
 #include "rules/context.h"

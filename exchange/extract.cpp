@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "exchange/exchange.h"
 #include "form/editor.h"
 #include "form/page_draw.h"

@@ -6,7 +6,7 @@
 
 #include "addendum/store.h"
 #include "addendum/library_select.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "form/calculator.h"
 #include "form/page_draw.h"
 #include "form/window_room.h"

@@ -14,7 +14,7 @@
 #include "addendum/editor.h"
 #include "addendum/sections_menu.h"
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "platform/process.h"
 #include "session/session.h"
 #include "toolkit/screen.h"

@@ -1,6 +1,6 @@
 // The entry loop on the real screen and key reader: keys are pushed back
 // before the entry starts, so the entry reads them as type-ahead.
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "addendum/text_buffer.h"
-#include "addendum/text_engine.h"
+#include "text/buffer.h"
+#include "text/engine.h"
 
 namespace text {
 

@@ -1,4 +1,4 @@
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "addendum/text_buffer.h"
-#include "addendum/text_layout.h"
+#include "text/buffer.h"
+#include "text/layout.h"
 #include "session/session.h"
 #include "toolkit/screen.h"
 
