@@ -9,6 +9,7 @@
 #include "edform/report_io.h"
 #include "addendum/editor.h"
 #include "addendum/library_select.h"
+#include "addendum/page_editor_hooks.h"
 #include "addendum/sections_menu.h"
 #include "exchange/exchange.h"
 #include "form/editor.h"
@@ -65,7 +66,7 @@ void wire_modules(std::string_view report) {
   form::set_review_file(review_result_path(report));
   form::set_report_paths(report_path(), report);
   form::set_info_screen(info_screen);
-  form::install_text_engine();
+  form::install_text_engine(addendum::page_editor_hooks());
   rules::install_page_rules();
   rules::install_grid_rules();
   rules::install_options_dialog();

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "addendum/store.h"
 #include "form/calculator.h"
 #include "form/editor.h"
 #include "form/editor_text.h"
@@ -84,7 +83,7 @@ void show_status(int index, bool menu_flag) {
   const FieldRecord& f = pe.fields[index];
   const char* code = field_code(ed.section, ed.page, index);
   if (addend_index(code) >= 0) {
-    addendum::show_addend_word(code);  // colour 2 when the field's section holds text
+    show_addend_word(code);  // colour 2 when the field's section holds text
   } else {
     write_text(24, 74, status_word(f), 1);
   }

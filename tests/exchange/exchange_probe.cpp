@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "addendum/page_editor_hooks.h"
 #include "addendum/store.h"
 #include "exchange/exchange.h"
 #include "form/editor.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   open_report(report_path);
   addendum::open_addendum(name, false);
   form::set_save_hook(save);
-  form::install_text_engine();
+  form::install_text_engine(addendum::page_editor_hooks());
   rules::install_page_rules();
   rules::install_grid_rules();
   exchange::install_extract();
