@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <span>
 
-#include "addendum/editor.h"
+#include "addendum/addendum_editor.h"
 #include "text/engine.h"
 #include "form/fields.h"
 #include "form/menu.h"

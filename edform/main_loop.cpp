@@ -7,7 +7,7 @@
 
 #include "edform/handover.h"
 #include "edform/report_io.h"
-#include "form/editor.h"
+#include "form/page_editor.h"
 #include "form/menu.h"
 #include "platform/dos.h"
 #include "rules/context.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "form/editor.h"
+#include "form/page_editor.h"
 
 namespace edform {
 

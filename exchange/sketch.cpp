@@ -11,7 +11,7 @@
 
 #include "addendum/store.h"
 #include "exchange/exchange.h"
-#include "form/editor.h"
+#include "form/page_editor.h"
 #include "form/menu.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "form/editor.h"
+#include "form/page_editor.h"
 #include "form/editor_text.h"
 #include "form/page_draw.h"
 #include "toolkit/keys.h"

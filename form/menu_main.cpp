@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "form/editor.h"
+#include "form/page_editor.h"
 #include "form/menu.h"
 #include "session/session.h"
 #include "toolkit/keys.h"

@@ -2,7 +2,7 @@
 // follows when the page editor returns.
 #include <string_view>
 
-#include "form/editor.h"
+#include "form/page_editor.h"
 #include "form/fields.h"
 #include "form/menu.h"
 #include "form/page_draw.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "addendum/editor.h"
+#include "addendum/addendum_editor.h"
 #include "addendum/sections_menu.h"
 #include "addendum/store.h"
 #include "text/engine.h"

@@ -11,7 +11,7 @@
 #include "addendum/page_editor_hooks.h"
 #include "addendum/store.h"
 #include "exchange/exchange.h"
-#include "form/editor.h"
+#include "form/page_editor.h"
 #include "form/editor_text.h"
 #include "form/fields.h"
 #include "form/menu.h"

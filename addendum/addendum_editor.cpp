@@ -1,4 +1,4 @@
-#include "addendum/editor.h"
+#include "addendum/addendum_editor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "addendum/library.h"
 #include "addendum/store.h"
 #include "text/engine.h"
-#include "form/editor.h"
+#include "form/page_editor.h"
 #include "platform/dos.h"
 #include "report/blocks.h"
 #include "toolkit/keys.h"
