@@ -12,6 +12,7 @@
 #include "form/page_editor.h"
 #include "platform/dos.h"
 #include "report/blocks.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -19,8 +20,10 @@ namespace addendum {
 namespace {
 
 constexpr Rect kWindow{kEditTop, 0, kEditBottom, 79};
-constexpr int kInsideColour = 6, kTextColour = 7, kBlockColour = 9, kBorderColour = 3;
-constexpr int kTitleCol = 34, kPromptCol = 2, kPromptKeyCol = 4, kRemainingCol = 54, kReturnCol = 26;
+constexpr int kInsideColour = colour::kEmptyField, kTextColour = colour::kValue,
+              kBlockColour = colour::kMessage, kBorderColour = colour::kFrame;
+constexpr int kTitleCol = 34, kPromptCol = 2, kPromptKeyCol = 4, kRemainingCol = 54,
+              kReturnCol = 26;
 constexpr int kSaveClear = 22;
 constexpr char kVertical = static_cast<char>(179);
 constexpr Rect kInfoBox{9, 13, 15, 67};

@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "report/blocks.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/utils.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr int kDosFileNotFound = 2;
 constexpr char kTempLast = '~';
 constexpr char kLibraryTempLast = '$';
-constexpr int kMessageRow = 24, kMessageCol = 0, kWarningColour = 9;
+constexpr int kMessageRow = 24, kMessageCol = 0, kWarningColour = colour::kWarning;
 
 struct Header {
   int marker = 0;

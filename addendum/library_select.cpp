@@ -14,13 +14,15 @@
 #include "rules/context.h"
 #include "rules/dispatch.h"
 #include "rules/field_ops.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 #include "toolkit/utils.h"
 
 namespace addendum {
 namespace {
 
-constexpr int kStatusRow = 24, kStatusCol = 50, kStatusColour = 6, kClearColour = 11;
+constexpr int kStatusRow = 24, kStatusCol = 50, kStatusColour = colour::kEmptyField,
+              kClearColour = colour::kBackground;
 constexpr int kStatusWidth = 22;
 constexpr char kMarker = '~';
 constexpr Key kShiftF6 = key::shift_fkey(6), kAltF6 = key::alt_fkey(6);

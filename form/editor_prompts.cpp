@@ -7,6 +7,7 @@
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -20,7 +21,7 @@ struct PromptText {
   const char* text;
 };
 
-constexpr int kBoxColour = 11, kTextColour = 10;
+constexpr int kBoxColour = colour::kBackground, kTextColour = colour::kAlert;
 
 // Each question's box (left, top, right, bottom) and texts.
 constexpr Rect kExitBox{7, 21, 13, 58};

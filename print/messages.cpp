@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -286,7 +287,7 @@ void set_exit_hook(ExitHook hook) { ms.exit_hook = hook; }
 
 namespace {
 constexpr int kCritTop = 3, kCritLeft = 18, kCritBottom = 21, kCritWidth = 41;
-constexpr int kCritColour = 9;
+constexpr int kCritColour = colour::kMessage;
 constexpr int kValueCol = 44;
 
 struct CritLine {

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
@@ -19,7 +20,8 @@ constexpr int kPromptRow = 10, kEntryRow = 11, kEntryCol = 29;
 constexpr int kListRow = 13, kListCol = 33, kListExtCol = 42;
 constexpr int kListTop = 13, kListLeft = 27, kListBottom = 22, kListRight = 50;
 constexpr int kPageRow = 23, kPageCol = 34;
-constexpr int kBoxColour = 11, kPromptColour = 3, kNameColour = 7, kTypedColour = 7;
+constexpr int kBoxColour = colour::kBackground, kPromptColour = colour::kFrame,
+              kNameColour = colour::kValue, kTypedColour = colour::kValue;
 constexpr int kTitleRoom = kBoxRight - kBoxLeft - 1;
 
 BlockPickerProbe picker_probe = nullptr;

@@ -13,6 +13,7 @@
 #include "rules/grid_layout.h"
 #include "rules/grid_market.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -22,7 +23,7 @@ namespace rules {
 
 namespace {
 
-constexpr int kWarning = 9, kValueColour = 1;
+constexpr int kValueColour = colour::kLabel;
 constexpr std::string_view kGridTitle = "*** Market Data Analysis (FNMA 1073) ***";
 constexpr std::string_view kLenderTitle = "**** LENDER INFORMATION ****";
 constexpr std::string_view kContains = "Carry forward destination field contains:";
@@ -370,18 +371,18 @@ bool ask_replace(std::string_view new_text, std::string_view dest_text, int leng
   const Rect saved{kTop, static_cast<std::uint8_t>(left), kBottom + 1,
                    static_cast<std::uint8_t>(std::min(right + 1, 79))};
   save_window(saved);
-  pop_box(left, kTop, right, kBottom, "", kWarning);
+  pop_box(left, kTop, right, kBottom, "", colour::kWarning);
   const auto centred = [&](int row, std::string_view t, int colour) {
     write_text(row, left + (right - left + 1 - static_cast<int>(t.size())) / 2, t, colour);
   };
-  centred(7, kContains, kWarning);
+  centred(7, kContains, colour::kWarning);
   centred(8, shown_old, kValueColour);
-  centred(9, kReplaceWith, kWarning);
+  centred(9, kReplaceWith, colour::kWarning);
   centred(10, shown_new, kValueColour);
-  centred(12, head, kWarning);
-  centred(13, name, kWarning);
-  centred(14, code, kWarning);
-  centred(16, kYesNo, kWarning);
+  centred(12, head, colour::kWarning);
+  centred(13, name, colour::kWarning);
+  centred(14, code, colour::kWarning);
+  centred(16, kYesNo, colour::kWarning);
   const int prompt_col = left + (right - left + 1 - static_cast<int>(kYesNo.size())) / 2;
   set_cursor(16, prompt_col + static_cast<int>(kYesNo.size()) - 1);
   bell();
@@ -528,10 +529,10 @@ void guideline_note(int, char) {
       note = true;
       if (g != shown) continue;
       const int base = grid::total(grid::kSummaryTotals, c);
-      if (flags.gross) grid::draw_in_colour(grid::summary_field(base + kGrossOffset), kWarning);
-      if (flags.net) grid::draw_in_colour(grid::summary_field(base + kNetOffset), kWarning);
+      if (flags.gross) grid::draw_in_colour(grid::summary_field(base + kGrossOffset), colour::kWarning);
+      if (flags.net) grid::draw_in_colour(grid::summary_field(base + kNetOffset), colour::kWarning);
     }
-  if (note) show_at(23, 22, kGuidelineNote, kWarning);
+  if (note) show_at(23, 22, kGuidelineNote, colour::kWarning);
 }
 
 }  // namespace rules

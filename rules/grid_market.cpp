@@ -12,6 +12,7 @@
 #include "rules/field_ops.h"
 #include "rules/grid_layout.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
@@ -22,9 +23,9 @@ using namespace grid;
 
 namespace {
 
-constexpr int kWarning = 9;           // colour of anything beyond a limit
 constexpr int kSummaryHeading = 1;
-constexpr int kMessageRow = 24, kMessageCol = 43, kMessageWidth = 28, kMessageColour = 11;
+constexpr int kMessageRow = 24, kMessageCol = 43, kMessageWidth = 28,
+              kMessageColour = colour::kBackground;
 constexpr Key kTypeOn = 6;            // queued after a sign so that typing goes on behind it
 constexpr std::string_view kAdjustmentChars = "1234567890+-/Kk.,%";
 constexpr std::string_view kGlaLabel = "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***";
@@ -154,7 +155,7 @@ void store_totals(const Comparable& c, const Sums& s) {
 }
 
 void draw_flagged(const FieldRecord& f, bool flag) {
-  if (flag) draw_in_colour(f, kWarning);
+  if (flag) draw_in_colour(f, colour::kWarning);
   else redraw_field(f);
 }
 
@@ -243,7 +244,7 @@ int sum_adjustments_for(char section, bool draw, int proposed, Key key) {
   Sums s = add_up(c);
   if (!recalc && !field_changed(shown[left])) {
     if (draw && !left_price && std::fabs(read_adjustment(shown[left].value, s.price).amount) > s.line_limit) {
-      draw_in_colour(shown[left], kWarning);
+      draw_in_colour(shown[left], colour::kWarning);
       bell();
     }
     return proposed;
@@ -260,7 +261,7 @@ int sum_adjustments_for(char section, bool draw, int proposed, Key key) {
     }
     if (std::fabs(l.amount) > s.line_limit) {
       if (is_left) ring = true;
-      if (on_screen && (is_left || left_price || recalc)) draw_in_colour(f, kWarning);
+      if (on_screen && (is_left || left_price || recalc)) draw_in_colour(f, colour::kWarning);
     } else if (on_screen && l.page == kPage1 && left_price) {
       redraw_field(f);
     }
@@ -383,7 +384,7 @@ int gla_adjustment_entry(int field, Key) {
   int width = c.field(kPage1, kLivingArea).length + 1;
   char text[64];
   std::snprintf(text, sizeof text, "%+*.0f Sq. Ft. Difference", width, living_area_difference(c));
-  show_at(kMessageRow, kMessageCol, text, kWarning);
+  show_at(kMessageRow, kMessageCol, text, colour::kWarning);
   return field;
 }
 

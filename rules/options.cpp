@@ -10,6 +10,7 @@
 #include "rules/grid_market.h"
 #include "rules/site.h"
 #include "rules/site_links.h"
+#include "toolkit/colours.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -22,7 +23,8 @@ constexpr int kPrintNames = 1, kCostRounding = 2, kAgeLife = 3, kGlaFactor = 4, 
               kPrintPercents = 6, kFunctionalAfter = 7, kCarryDimensions = 8;
 constexpr int kRemainingLifeTo = 48;
 
-constexpr int kFrameColour = 11, kLabelColour = 5, kKindRow = 24, kKindCol = 74;
+constexpr int kFrameColour = colour::kBackground, kLabelColour = colour::kActiveLabel,
+              kKindRow = 24, kKindCol = 74;
 constexpr int kDialogTop = 10, kDialogBottom = 15, kLabelRow = 12;
 
 struct OptionDialog {

@@ -9,18 +9,19 @@
 #include "text/buffer.h"
 #include "text/layout.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 namespace text {
 
 namespace {
 
-constexpr int kStatusRow = 24, kStatusCol = 1, kStatusColour = 1;
-constexpr int kColumnCol = kAddendumLeft + 5, kColumnColour = 1;
-constexpr int kRulerColour = 7;
+constexpr int kStatusRow = 24, kStatusCol = 1, kStatusColour = colour::kLabel;
+constexpr int kColumnCol = kAddendumLeft + 5, kColumnColour = colour::kLabel;
+constexpr int kRulerColour = colour::kValue;
 // The alignment word ends nine columns left of the window's right edge.
 constexpr int kAlignEnd = kAddendumRight - 9, kAlignWidth = 7;
-constexpr int kAlignColour = 1, kBorderColour = 3;
+constexpr int kAlignColour = colour::kLabel, kBorderColour = colour::kFrame;
 constexpr char kBorder = static_cast<char>(196), kNoStop = static_cast<char>(249);
 constexpr Key kNoKeyBack = 0xFFFF;  // the entry ends without handing a key back
 

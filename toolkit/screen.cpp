@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/utils.h"
 
@@ -18,7 +19,7 @@ constexpr int kLevelBytes = pc::kVideoBytes;  // one whole screen per level
 constexpr std::uint8_t kCornerTL = 218, kCornerTR = 191, kCornerBL = 192, kCornerBR = 217;
 constexpr std::uint8_t kHorizontal = 196, kVertical = 179;
 constexpr std::uint8_t kTeeRight = 195, kTeeLeft = 180, kTeeDown = 194, kTeeUp = 193;
-constexpr int kFramesColour = 3, kTitleColour = 0;
+constexpr int kFramesColour = colour::kFrame, kTitleColour = colour::kBoxTitle;
 
 // Screen files: 8 bytes of header, then 80 x 25 cells of character and colour index.
 constexpr long kPageHeader = 8;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "toolkit/colours.h"  // the colour index every write takes
+
 struct Rect {
   std::uint8_t top, left, bottom, right;
 };
