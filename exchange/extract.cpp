@@ -21,6 +21,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace exchange {
@@ -96,7 +97,7 @@ std::optional<std::string> typed_answer(const Question& q) {
     Key k = get_key();
     // The entry leaves its INSERT word on the bottom row; the field under
     // the window may be a check box that never writes it again.
-    if (k == key::Esc || k == key::Enter) clear_window(11, 24, 1, 24, 8);
+    if (k == key::Esc || k == key::Enter) clear_slot(status::kInsertWord);
     if (k == key::Esc) return std::nullopt;
     if (k == key::Enter) {
       std::string s(skip_blanks(t));

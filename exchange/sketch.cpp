@@ -26,6 +26,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace exchange {
@@ -371,7 +372,7 @@ bool write_outgoing(const std::string& path) {
 // report that is not on disk.
 bool save_before_leaving() {
   const bool saved = form::save_now(form::SaveMode::WithRetry);
-  clear_window(11, 24, 0, 24, 21);
+  clear_slot(status::kPrompt);
   return saved;
 }
 

@@ -18,6 +18,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace form {
@@ -59,7 +60,7 @@ int group_size(const FieldRecord& f) {
 
 void write_field_code(int index) {
   auto& ed = rules::editor();
-  clear_window(11, 0, 0, 0, 9);
+  clear_slot(status::kFieldCode);
   write_text(0, 0, field_code(ed.section, ed.page, index), 4);
 }
 
@@ -364,7 +365,7 @@ int leave_page_prompt(int& k) {
   std::string_view question = k == key::F3 ? "Are you sure <Y/N>? Y" : "Are these OK <Y/N>? Y";
   int result = kNoField;
   for (;;) {
-    clear_window(11, 24, 0, 24, 21);
+    clear_slot(status::kPrompt);
     write_text(24, 0, question, 5);
     cursor_on();
     set_cursor(24, 20);
@@ -409,7 +410,7 @@ int leave_page_prompt(int& k) {
     }
     if (a == key::alt_letter('h')) { help(kPromptHelpPage); continue; }
   }
-  clear_window(11, 24, 0, 24, 21);
+  clear_slot(status::kPrompt);
   st.base_offset = 0;
   return result;
 }
@@ -429,7 +430,7 @@ void edit_window_field(int index) {
   clear_field_for_addendum();
   pe.text_offset = end_offset;
   if (static_cast<int>(text.size()) > f.length) text.resize(static_cast<std::size_t>(f.length));
-  clear_window(11, 24, 1, 24, 8);
+  clear_slot(status::kInsertWord);
   Key ending = last_key_of_entry();
   bool accepting = ending == key::Enter || ending == key::Tab || ending == key::ShiftTab;
   int kind = f.kind();
@@ -537,7 +538,7 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
     if (!leave_now) {
       FieldRecord& f = fields[field];
       if (group_text_edited()) {
-        clear_window(11, 24, 0, 24, 21);
+        clear_slot(status::kPrompt);
         clear_group_text_edited();
       }
       bool heads_group = field + 1 < count && fields[field + 1].kind() == kMember;
@@ -605,7 +606,7 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
           break;
         case key::F2: {
           const bool saved = save_now(SaveMode::Quick);
-          clear_window(11, 24, 0, 24, 21);
+          clear_slot(status::kPrompt);
           if (saved) show_saved();
           break;
         }

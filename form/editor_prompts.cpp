@@ -11,6 +11,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace form {
@@ -118,12 +119,12 @@ bool zap_prompt() {
   std::string_view text = grid_slot() > 0        ? "ZAP Comp <Y/N>? N"
                           : shared.addendum_editing ? "ZAP Addendum <Y/N>? N"
                                                   : "ZAP Screen <Y/N>? N";
-  clear_window(11, 24, 0, 24, 21);
+  clear_slot(status::kPrompt);
   write_text(24, 0, text, 5);
   cursor_on();
   set_cursor(24, static_cast<int>(text.size()) - 1);
   Key k = get_key();
-  clear_window(11, 24, 0, 24, 21);
+  clear_slot(status::kPrompt);
   return k == 'y' || k == 'Y';
 }
 

@@ -8,6 +8,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 
 namespace form {
 namespace {
@@ -159,10 +160,10 @@ int main_menu() {
         break;
       case key::F2: {
         bool saved = save_now(SaveMode::Quick);
-        clear_window(11, 24, 0, 24, 21);
+        clear_slot(status::kPrompt);
         write_menu_texts();
         if (!saved) {  // the menu texts cover the save's own message
-          clear_window(11, 24, 21, 24, 79);
+          clear_slot(status::kMenuTexts);
           show_not_saved();
         } else {
           show_saved();

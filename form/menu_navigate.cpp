@@ -11,6 +11,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 
 namespace form {
 namespace {
@@ -91,7 +92,7 @@ void zap_page(int page) {
 }
 
 void write_first_field_code(int page) {
-  clear_window(11, 0, 0, 0, 9);
+  clear_slot(status::kFieldCode);
   write_text(0, 0, field_code(letter_of(page), page_in_section(page), 0), 4);
 }
 

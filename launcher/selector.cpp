@@ -12,6 +12,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace {
@@ -100,7 +101,7 @@ void move_to(int idx) {
 std::string ask_name() {
   std::string name;
   for (;;) {
-    clear_window(11, 24, 0, 24, 79);
+    clear_slot(status::kLine);
     std::string shown = "New report name: " + name;
     write_text(24, 0, shown, 9);
     cursor_on();
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
       case 'n':
       case 'N': {
         std::string name = ask_name();
-        clear_window(11, 24, 0, 24, 79);
+        clear_slot(status::kLine);
         if (name.empty()) break;
         std::string file = name + "." + std::string(sess::form_code());
         bool exists = pc::dos_exists(compose_path(sess::DATPATH, file));

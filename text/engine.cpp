@@ -11,12 +11,14 @@
 #include "session/session.h"
 #include "toolkit/colours.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 
 namespace text {
 
 namespace {
 
-constexpr int kStatusRow = 24, kStatusCol = 1, kStatusColour = colour::kLabel;
+constexpr int kStatusRow = status::kInsertWord.row, kStatusCol = status::kInsertWord.left,
+              kStatusColour = colour::kLabel;
 constexpr int kColumnCol = kAddendumLeft + 5, kColumnColour = colour::kLabel;
 constexpr int kRulerColour = colour::kValue;
 // The alignment word ends nine columns left of the window's right edge.
