@@ -16,7 +16,6 @@
 namespace prt {
 namespace {
 
-constexpr char kJoin = 127;  // separates the strings of I and J lines
 constexpr std::size_t kAlineBytes = 8;
 constexpr std::string_view kHeader =
     "V 071387\n\n  THIS CUSTOM PAK MADE BY BUILD-PAK FROM PRINT.\n\n";

@@ -21,8 +21,6 @@
 namespace prt {
 namespace {
 
-constexpr char kJoin = 127;
-
 struct TitlePlace {
   bool on = false;
   int row = 0, col = 0;
@@ -52,7 +50,7 @@ void jump(std::string_view label) {
 
 void if_file(std::string_view text) {
   std::vector<std::string> s = strings_of(text.substr(1));
-  if (s.size() < 3) pak_errmsg(1, pak().name);
+  if (s.size() < 3) pak_errmsg(kBadILine, pak().name);
   bool exists = pc::dos_exists(s[1]);
   char first = s[0].empty() ? '\0' : s[0][0];
   if ((exists && first == 'N') || (!exists && first == 'Y')) return;
@@ -62,7 +60,7 @@ void if_file(std::string_view text) {
 void if_equal(std::string_view command) {
   std::string text{command};
   std::vector<std::string> s = strings_of(std::string_view(text).substr(1));
-  if (s.size() < 5) pak_errmsg(4, pak().name);
+  if (s.size() < 5) pak_errmsg(kBadJLine, pak().name);
   if (!s[0].empty() && s[0][0] == 'N') {
     for (char& c : text) c = to_upper(c);
     s = strings_of(std::string_view(text).substr(1));
@@ -74,7 +72,7 @@ void if_equal(std::string_view command) {
   else if (s[2].starts_with("!="))
     equal = !equal;
   else
-    pak_errmsg(4, pak().name);
+    pak_errmsg(kBadJLine, pak().name);
   if (equal) jump(s[4]);
 }
 
@@ -111,7 +109,7 @@ void execute(std::string_view text) {
       docommand(text);
       break;
     default:
-      pak_errmsg(2, pak().name);
+      pak_errmsg(kUnknownCommand, pak().name);
   }
 }
 
