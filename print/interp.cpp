@@ -96,32 +96,52 @@ void print_command(std::string_view text) {
   s.page_offset = 0;
 }
 
-void execute(std::string_view text) {
-  switch (text.empty() ? '\0' : text.front()) {
-    case ':': break;
-    case 'G': jump(text.substr(1)); break;
-    case 'I': if_file(text); break;
-    case 'J': if_equal(text); break;
-    case 'L': loop_back(text); break;
-    case 'P': print_command(text); break;
-    case 'A': case 'B': case 'C': case 'D': case 'E': case 'K': case 'O': case 'R': case 'S':
-    case 'W': case 'X': case 'Z': case '{':
-      docommand(text);
-      break;
-    default:
-      pak_errmsg(kUnknownCommand, pak().name);
-  }
+void label_line(std::string_view) {}
+void go_to(std::string_view text) { jump(text.substr(1)); }
+
+// One row per command letter. `substitutes`: its text has its &TOKEN&s
+// replaced before it runs; `quoting`: how the values go in, so that in a
+// command that runs a program no value can change what runs.
+struct CommandRow {
+  char letter;
+  bool substitutes;
+  Quoting quoting;
+  void (*run)(std::string_view text);
+};
+constexpr CommandRow kCommands[] = {
+    // letter substitutes quoting             run
+    {':', false, Quoting::kNone,     label_line},
+    {'A', false, Quoting::kNone,     docommand},
+    {'B', true,  Quoting::kNone,     docommand},
+    {'C', false, Quoting::kNone,     docommand},
+    {'D', true,  Quoting::kNone,     docommand},
+    {'E', true,  Quoting::kNone,     docommand},
+    {'G', false, Quoting::kNone,     go_to},
+    {'I', true,  Quoting::kNone,     if_file},
+    {'J', true,  Quoting::kNone,     if_equal},
+    {'K', true,  Quoting::kNone,     docommand},
+    {'L', false, Quoting::kNone,     loop_back},
+    {'O', true,  Quoting::kArgument, docommand},
+    {'P', false, Quoting::kNone,     print_command},
+    {'R', true,  Quoting::kArgument, docommand},
+    {'S', true,  Quoting::kShell,    docommand},
+    {'W', true,  Quoting::kArgument, docommand},
+    {'X', false, Quoting::kNone,     docommand},
+    {'Z', true,  Quoting::kArgument, docommand},
+    {'{', true,  Quoting::kNone,     docommand},
+};
+
+// The row of a command's letter; null for a letter the interpreter does not know.
+const CommandRow* command_row(char letter) {
+  for (const CommandRow& row : kCommands)
+    if (row.letter == letter) return &row;
+  return nullptr;
 }
 
-bool substitutes(char type) { return type && std::strchr("BDEIJKORSWZ{", type); }
-
-// Values go into commands that run programs so that none can change what runs.
-Quoting quoting_for(char type) {
-  switch (type) {
-    case 'O': case 'R': case 'W': case 'Z': return Quoting::kArgument;
-    case 'S': return Quoting::kShell;
-    default: return Quoting::kNone;
-  }
+void execute(std::string_view text) {
+  const CommandRow* row = command_row(text.empty() ? '\0' : text.front());
+  if (!row) pak_errmsg(kUnknownCommand, pak().name);
+  row->run(text);
 }
 
 bool fits_printer(const PakCommand& c) {
@@ -140,9 +160,10 @@ int run_command() {
   if (!fits_printer(com)) return 0;
   trace_command(b, c, com.text);
   const std::string stored = com.text;
-  if (substitutes(stored.front())) {
+  const CommandRow* row = command_row(stored.front());
+  if (row && row->substitutes) {
     std::string out;
-    Replaced r = replace(stored, out, kReplaceSize, quoting_for(stored.front()));
+    Replaced r = replace(stored, out, kReplaceSize, row->quoting);
     if (skip_command(r)) return 0;
     if (r != Replaced::kNothing) {
       com.text = out;
