@@ -9,6 +9,7 @@
 #include "form/menu.h"
 #include "rules/context.h"
 #include "toolkit/keys.h"
+#include "toolkit/pick_list.h"
 
 namespace addendum {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "comps/grid_column.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"

@@ -25,6 +25,7 @@
 #include "storage/fatal.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
+#include "toolkit/pick_list.h"
 #include "toolkit/screen.h"
 #include "toolkit/status_line.h"
 #include "toolkit/utils.h"

@@ -10,6 +10,7 @@
 #include "platform/cmdline.h"
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/status_line.h"

@@ -8,6 +8,7 @@
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"

@@ -14,6 +14,7 @@
 #include "rules/grid_market.h"
 #include "session/session.h"
 #include "toolkit/colours.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"

@@ -12,6 +12,7 @@
 #include "rules/site_links.h"
 #include "toolkit/colours.h"
 #include "toolkit/numbers.h"
+#include "toolkit/pick_list.h"
 #include "toolkit/screen.h"
 
 namespace rules {
