@@ -15,6 +15,7 @@
 #include "rules/grid_columns.h"
 #include "rules/field_ops.h"
 #include "session/session.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -372,11 +373,11 @@ int leave_page_prompt(int& k) {
     Key a = get_key();
     if (a == key::Enter) a = 'Y';
     if (a < 128) a = static_cast<Key>(to_upper(static_cast<char>(a)));
-    if (a == key::Up || a == key::CtrlE || a == key::F5) {
+    if (intent_of(a) == Intent::kUp) {
       result = last_stop_index();
       break;
     }
-    if (a == 'N' || a == key::CtrlX || a == key::Down || a == key::F9) {
+    if (a == 'N' || intent_of(a) == Intent::kDown) {
       // The column's first field is the base itself; on the second grid the
       // subject column before it holds no stops, so count from the base.
       result = first_stop(st.base_offset);

@@ -13,6 +13,7 @@
 #include "print/restart.h"
 #include "report/report_file.h"
 #include "session/session.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/screen.h"
 
 namespace prt {
@@ -269,9 +270,9 @@ void main_menu(std::vector<std::string>& args) {
         print_copies(k - '0');
     } else if (k == key::Enter) {
       if (enter_key()) return;
-    } else if (k == key::Up || k == key::F5 || k == key::CtrlE) {
+    } else if (intent_of(k) == Intent::kUp) {
       s.slot = step_slot(-1);
-    } else if (k == key::Down || k == key::F9 || k == key::CtrlX) {
+    } else if (intent_of(k) == Intent::kDown) {
       s.slot = step_slot(1);
     } else if (k == key::alt_digit(0)) {
       if (current_slot().path.empty()) {

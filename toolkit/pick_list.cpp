@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "toolkit/key_intents.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -51,9 +52,9 @@ int pick_list(int left, int top, int right, int bottom, std::string_view title,
   for (bool done = false; !done;) {
     const Key k = get_key();
     const int before = current;
-    if (k == key::Up || k == key::F5 || k == key::CtrlE) {
+    if (intent_of(k) == Intent::kUp) {
       if (current > 0) --current;
-    } else if (k == key::Down || k == key::F9 || k == key::CtrlX) {
+    } else if (intent_of(k) == Intent::kDown) {
       if (current < count - 1) ++current;
     } else if (k == key::Home) {
       current = 0;
