@@ -9,7 +9,7 @@
 #include "addendum/library.h"
 #include "addendum/store.h"
 #include "text/engine.h"
-#include "form/page_editor.h"
+#include "page_editor/page_editor.h"
 #include "platform/dos.h"
 #include "report/blocks.h"
 #include "toolkit/colours.h"

@@ -7,7 +7,7 @@
 #include "addendum/docfile.h"
 #include "addendum/library.h"
 #include "addendum/store.h"
-#include "form/page_editor.h"
+#include "page_editor/page_editor.h"
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "report/report_file.h"

@@ -6,7 +6,7 @@
 #include "addendum/addendum_editor.h"
 #include "text/engine.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "rules/context.h"
 #include "toolkit/keys.h"
 #include "toolkit/pick_list.h"

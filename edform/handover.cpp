@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "form/page_editor.h"
+#include "page_editor/page_editor.h"
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "platform/host.h"

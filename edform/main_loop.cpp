@@ -7,8 +7,8 @@
 
 #include "edform/handover.h"
 #include "edform/report_io.h"
-#include "form/page_editor.h"
-#include "form/menu.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/menu.h"
 #include "platform/dos.h"
 #include "rules/context.h"
 #include "session/session.h"

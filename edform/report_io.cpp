@@ -4,7 +4,7 @@
 
 #include "addendum/store.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "report/report_file.h"

@@ -9,7 +9,7 @@
 #include "addendum/store.h"
 #include "text/engine.h"
 #include "exchange/exchange.h"
-#include "form/page_editor.h"
+#include "page_editor/page_editor.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "report/report_file.h"

@@ -11,8 +11,8 @@
 
 #include "addendum/store.h"
 #include "exchange/exchange.h"
-#include "form/page_editor.h"
-#include "form/menu.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/menu.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "platform/host.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "form/page_editor.h"
-#include "form/editor_text.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/editor_text.h"
 #include "form/page_draw.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"

@@ -2,9 +2,9 @@
 // follows when the page editor returns.
 #include <string_view>
 
-#include "form/page_editor.h"
+#include "page_editor/page_editor.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "form/page_draw.h"
 #include "rules/context.h"
 #include "session/session.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "form/page_editor.h"
-#include "form/menu.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/menu.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"

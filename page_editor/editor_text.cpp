@@ -1,4 +1,4 @@
-#include "form/editor_text.h"
+#include "page_editor/editor_text.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "form/page_editor.h"
+#include "page_editor/page_editor.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "session/session.h"
