@@ -62,7 +62,7 @@ int group_size(const FieldRecord& f) {
 void write_field_code(int index) {
   auto& ed = rules::editor();
   clear_slot(status::kFieldCode);
-  write_text(0, 0, field_code(ed.section, ed.page, index), 4);
+  write_text(0, 0, field_code(ed.section, ed.page, index), colour::kFieldLabel);
 }
 
 void write_label(const FieldRecord& f, int colour) {
@@ -87,9 +87,9 @@ void show_status(int index, bool menu_flag) {
   if (addend_index(code) >= 0) {
     show_addend_word(code);  // colour 2 when the field's section holds text
   } else {
-    write_text(24, 74, status_word(f), 1);
+    write_text(24, 74, status_word(f), colour::kLabel);
   }
-  if (menu_flag) write_text(24, 10, "MENU", 1);
+  if (menu_flag) write_text(24, 10, "MENU", colour::kLabel);
 }
 
 void help(int page) { view_screen_file("FORM.HLP", page); }
@@ -127,7 +127,7 @@ void redraw_value(const FieldRecord& f) {
   if (is_window_kind(f.kind())) {
     TextWindow w = f.group == 0 ? one_line_window(f) : pe.windows[f.group];
     draw_window(w);
-    show_window_text(w, f.value ? f.value : "", 7);
+    show_window_text(w, f.value ? f.value : "", colour::kValue);
   } else {
     rules::redraw_field(f);
   }
@@ -311,8 +311,8 @@ void run_comparables(Key k, std::string_view report_path, std::string_view repor
   std::string command = "GRIDXF.EXE " + std::string(report_name) + (k == key::AltE ? " -A" : "");
   pc::run_program(command);
   while (!pc::dos_exists(report_path)) {
-    write_text_centred(12, "Please Re-Insert Data Disk and", 9);
-    write_text_centred(13, "Strike a Key When Ready...", 9);
+    write_text_centred(12, "Please Re-Insert Data Disk and", colour::kMessage);
+    write_text_centred(13, "Strike a Key When Ready...", colour::kMessage);
     get_key();
   }
   if (!pe.reload || !pe.reload())
@@ -367,7 +367,7 @@ int leave_page_prompt(int& k) {
   int result = kNoField;
   for (;;) {
     clear_slot(status::kPrompt);
-    write_text(24, 0, question, 5);
+    write_text(24, 0, question, colour::kActiveLabel);
     cursor_on();
     set_cursor(24, 20);
     Key a = get_key();
@@ -441,7 +441,7 @@ void edit_window_field(int index) {
     if (!t.empty() && accepting) {
       std::string padded(static_cast<std::size_t>(f.length) - t.size(), ' ');
       text = padded + t;
-      write_text(f.value_row, f.value_col, text, 7);
+      write_text(f.value_row, f.value_col, text, colour::kValue);
     }
   } else if (kind == kNumber || kind == kAdjust) {
     double v = read_number(text.c_str(), f.length);
@@ -453,8 +453,8 @@ void edit_window_field(int index) {
       format_number(v, out.data(), f.length, f.format, f.type);
       text = out.c_str();
       set_position(f.value_row, f.value_col);
-      write_repeat(f.length, '_', 6);
-      write_text(f.value_row, f.value_col, text, 7);
+      write_repeat(f.length, '_', colour::kEmptyField);
+      write_text(f.value_row, f.value_col, text, colour::kValue);
     }
     clear_reader_flags();
   }
@@ -485,7 +485,7 @@ void show_not_saved() {
   std::string_view path = report_names.path;
   std::size_t cut = path.find_last_of("\\:");
   std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  write_text(24, 22, "Error writing " + std::string(file) + ": not saved", 9);
+  write_text(24, 22, "Error writing " + std::string(file) + ": not saved", colour::kMessage);
 }
 void show_saved() {
   std::string_view path = report_names.path;

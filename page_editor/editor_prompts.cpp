@@ -121,7 +121,7 @@ bool zap_prompt() {
                           : shared.addendum_editing ? "ZAP Addendum <Y/N>? N"
                                                   : "ZAP Screen <Y/N>? N";
   clear_slot(status::kPrompt);
-  write_text(24, 0, text, 5);
+  write_text(24, 0, text, colour::kActiveLabel);
   cursor_on();
   set_cursor(24, static_cast<int>(text.size()) - 1);
   Key k = get_key();

@@ -80,11 +80,11 @@ struct MenuHooks {
 void write_menu_texts() {
   for (const MenuText& t : kMenuTexts) write_text(t.row, t.col, t.text, t.colour);
   std::string version(sess::release_version());
-  write_text(23, 77 - static_cast<int>(version.size()) + 1, version, 3);
+  write_text(23, 77 - static_cast<int>(version.size()) + 1, version, colour::kFrame);
 }
 
 void draw_menu() {
-  clear_screen(11);
+  clear_screen(colour::kBackground);
   for (const Rect& r : kMenuFrames) draw_box(r);
   for (const Divider& d : kMenuDividers) draw_divider(d);
   write_menu_texts();

@@ -93,7 +93,7 @@ void zap_page(int page) {
 
 void write_first_field_code(int page) {
   clear_slot(status::kFieldCode);
-  write_text(0, 0, field_code(letter_of(page), page_in_section(page), 0), 4);
+  write_text(0, 0, field_code(letter_of(page), page_in_section(page), 0), colour::kFieldLabel);
 }
 
 }  // namespace

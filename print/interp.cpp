@@ -256,8 +256,8 @@ void queue_job(const std::string& name) {
 void show_block_title(int b) {
   if (!title_place.on || !has_block(b)) return;
   int col = title_place.col;
-  if (col < 76) write_text(title_place.row, col, std::string(76 - col, ' '), 11);
-  write_text_max(title_place.row, col, *block(b).title, 1, 76 - col);
+  if (col < 76) write_text(title_place.row, col, std::string(76 - col, ' '), colour::kBackground);
+  write_text_max(title_place.row, col, *block(b).title, colour::kLabel, 76 - col);
 }
 
 int propak(std::string_view pak_name, int start, bool title, int row, int col) {
@@ -293,7 +293,7 @@ int stop_key() {
     if (c != 'P' && c != 'p') continue;
     int row, col;
     read_cursor(row, col);
-    write_text(24, 35, "STOP PRINTING KEY HIT", 10);
+    write_text(24, 35, "STOP PRINTING KEY HIT", colour::kAlert);
     bell();
     if (ask_stop()) {
       s.stop = true;

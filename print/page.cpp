@@ -270,7 +270,7 @@ void dump_maps() {
     for (std::size_t i = 0; i < map.size(); ++i) {
       if (++lines >= 22) {
         hit_return();
-        clear_screen(11);
+        clear_screen(colour::kBackground);
         set_cursor(0, 0);
         lines = 0;
       }

@@ -348,7 +348,7 @@ void check_version(PakFile& f) {
   for (char& c : v) c = to_upper(c);
   if (std::find(kAcceptedVersions.begin(), kAcceptedVersions.end(), v) != kAcceptedVersions.end())
     return;
-  clear_screen(11);
+  clear_screen(colour::kBackground);
   std::string text = "Print version: ";
   text += kPrintVersion;
   text += "\n\nPAK/PCD files. Version numbers that will work:\n";

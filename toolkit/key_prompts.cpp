@@ -31,9 +31,9 @@ void message_wait(std::string_view text) {
   int row, col;
   get_position(row, col);
   set_position(kRow, 0);
-  write_repeat(pc::kCols, ' ', 11);
+  write_repeat(pc::kCols, ' ', colour::kBackground);
   set_position(row, col);
-  write_text(kRow, 0, text, 9);
+  write_text(kRow, 0, text, colour::kMessage);
   get_key();
   for (int c = 0; c < pc::kCols; ++c) set_cell(kRow, c, saved[c * 2], saved[c * 2 + 1]);
 }

@@ -40,7 +40,7 @@ int pick_list(int left, int top, int right, int bottom, std::string_view title,
   const Rect area{static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left),
                   static_cast<std::uint8_t>(bottom + 1), static_cast<std::uint8_t>(right + 1)};
   save_window(area);
-  pop_box(left, top, right, bottom, title, 11);
+  pop_box(left, top, right, bottom, title, colour::kBackground);
   // A list may end early with a null item.
   const auto end = std::find(items.begin(), items.end(), nullptr);
   const PickList list{left, top, right, items.first(static_cast<std::size_t>(end - items.begin()))};

@@ -127,7 +127,7 @@ void write_repeat(int n, char ch, int colour) {
 }
 
 void write_underscores(int n) {
-  if (n > 0) write_repeat(n, '_', 6);
+  if (n > 0) write_repeat(n, '_', colour::kEmptyField);
 }
 
 void write_minus() { write_char('-', 6); }
@@ -252,9 +252,9 @@ void set_cursor_type(std::uint8_t start, std::uint8_t end) { pc::bios_set_cursor
 namespace {
 
 void show_exit(int code, std::string_view text) {
-  if (!text.empty()) write_text(23, 0, text, 9);
+  if (!text.empty()) write_text(23, 0, text, colour::kMessage);
   if (code != 0) {
-    write_text(24, 0, "Hit RETURN when ready", 9);
+    write_text(24, 0, "Hit RETURN when ready", colour::kMessage);
     while (get_key() != key::Enter) {
     }
   }
