@@ -83,7 +83,7 @@ struct Window {
   Window& operator=(const Window&) = delete;
 };
 
-void clear_rows() { clear_window(11, kQuestionRow, kLeft + 1, kErrorRow, kRight - 1); }
+void clear_rows() { clear_window(colour::kBackground, kQuestionRow, kLeft + 1, kErrorRow, kRight - 1); }
 
 // The typed answer, leading blanks dropped; nullopt on Esc.
 std::optional<std::string> typed_answer(const Question& q) {

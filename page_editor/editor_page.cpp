@@ -491,7 +491,7 @@ void show_saved() {
   std::string_view path = report_names.path;
   std::size_t cut = path.find_last_of("\\:");
   std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  note_until_key(24, 22, "Saved " + std::string(file), 9);
+  note_until_key(24, 22, "Saved " + std::string(file), colour::kMessage);
 }
 void set_reload_hook(ReloadHook hook) { pe.reload = hook; }
 void set_report_paths(std::string_view path, std::string_view name) {

@@ -46,7 +46,7 @@ int prompt_row() {
 }
 
 // A row inside the menu's frame.
-void clear_row(int row) { write_text(row, 1, std::string(78, ' '), 11); }
+void clear_row(int row) { write_text(row, 1, std::string(78, ' '), colour::kBackground); }
 
 void miscinfo(int row) {
   const PrintState& s = st();
@@ -109,6 +109,6 @@ void copy_counter(int copy, int copies) {
   write_char_at(row, 22, static_cast<char>('0' + copies % 10), colour::kHighlight);
 }
 
-void counter_item(char letter) { write_char_at(prompt_row(), 24, letter, 2); }
+void counter_item(char letter) { write_char_at(prompt_row(), 24, letter, colour::kHighlight); }
 
 }  // namespace prt

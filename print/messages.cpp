@@ -55,7 +55,7 @@ struct MessageState {
 };
 MessageState ms;
 
-void blank_row(int row) { write_text(row, 0, std::string(80, ' '), 11); }
+void blank_row(int row) { write_text(row, 0, std::string(80, ' '), colour::kBackground); }
 
 // End of a printf conversion that starts at fmt[i] == '%', or npos when the
 // conversion is not complete.
