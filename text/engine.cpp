@@ -56,6 +56,9 @@ void screen_show_cursor(int row, int col) {
 void screen_hide_cursor() { cursor_off(); }
 constexpr Surface kScreen{screen_put, screen_key_waiting, screen_show_cursor, screen_hide_cursor};
 
+// Invariants: every hook is set (set_text_hooks puts a default in each gap);
+// ruler and align are -1 or a line of the section, and only set on an
+// addendum line.
 struct EngineState {
   EditField field{kScreen};
   TextHooks hooks{no_selection,  refuse_selection, selection_nothing, no_overflow,
@@ -510,6 +513,11 @@ void set_addendum_line(bool on) {
   es.align_shown = false;
 }
 bool addendum_line() { return es.addendum; }
+
+void reset_engine() {
+  set_text_hooks({});
+  set_addendum_line(false);
+}
 void set_ruler_line(int line) { es.ruler = line < 0 ? -1 : line; }
 int ruler_line() { return es.ruler; }
 void set_alignment(int count, bool decimal) {

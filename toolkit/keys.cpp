@@ -21,6 +21,9 @@ constexpr int kIdleEvery = 11;
 // Between polls of the keyboard; short enough that typing never lags.
 constexpr auto kPollPause = std::chrono::milliseconds(5);
 
+// Invariants: -1 <= top < kStackKeys, stack[0..top] the pushed keys with the
+// last pushed on top; `hooked` exactly while both handlers are ours, the old
+// ones kept for remove_hooks.
 struct KeyState {
   std::array<Key, kStackKeys> stack{};
   int top = -1;
@@ -103,6 +106,13 @@ int push_key(Key k) {
 Key peek_pushed() { return ks.top >= 0 ? ks.stack[static_cast<std::size_t>(ks.top)] : 0; }
 
 void clear_pushed() { ks.top = -1; }
+
+void reset_keys() {
+  ks.top = -1;
+  ks.print_pending = false;
+  ks.critical = 0;
+  note.at = -1;
+}
 
 void push_keys(const Key* list) {
   if (!list) return;

@@ -12,6 +12,9 @@ Key get_key();
 int push_key(Key k);        // 1 when full (nothing pushed), else 0
 Key peek_pushed();          // 0 when empty
 void clear_pushed();
+// Back to the reader's state at start-up: nothing pushed, no print screen
+// pending, no critical error, no note standing. Installed hooks stay installed.
+void reset_keys();
 void push_keys(const Key* list);  // 0-terminated
 void push_text(std::string_view text);
 int pushed_count();
