@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "report/blocks.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/utils.h"
@@ -31,7 +32,7 @@ constexpr int kDosFileNotFound = 2;
 constexpr char kTempLast = '~';
 constexpr char kLibraryTempLast = '$';
 constexpr char kLockLast = '&';  // the companion every rewrite of a library locks
-constexpr int kMessageRow = 24, kMessageCol = 0, kWarningColour = 9;
+constexpr int kMessageRow = 24, kMessageCol = 0, kWarningColour = colour::kWarning;
 
 struct DocFileState {
   DocFailure failure = DocFailure::None;

@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -16,7 +17,8 @@ namespace addendum {
 namespace {
 
 constexpr int kPromptRow = 24, kPromptCol = 1, kListCol = 22, kListWidth = 57, kMissingCol = 10;
-constexpr int kPromptColour = 5, kListColour = 7, kMissingColour = 9, kBorderColour = 3;
+constexpr int kPromptColour = colour::kActiveLabel, kListColour = colour::kValue,
+              kMissingColour = colour::kWarning, kBorderColour = colour::kFrame;
 constexpr Rect kSpawnBox{10, 20, 14, 60};
 
 struct LibraryState {

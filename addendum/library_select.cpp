@@ -7,7 +7,7 @@
 #include "addendum/docfile.h"
 #include "addendum/library.h"
 #include "addendum/store.h"
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "report/report_file.h"
@@ -15,13 +15,15 @@
 #include "rules/dispatch.h"
 #include "rules/field_ops.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 #include "toolkit/utils.h"
 
 namespace addendum {
 namespace {
 
-constexpr int kStatusRow = 24, kStatusCol = 50, kStatusColour = 6, kClearColour = 11;
+constexpr int kStatusRow = 24, kStatusCol = 50, kStatusColour = colour::kEmptyField,
+              kClearColour = colour::kBackground;
 constexpr int kStatusWidth = 22;
 constexpr char kMarker = '~';
 constexpr Key kShiftF6 = key::shift_fkey(6), kAltF6 = key::alt_fkey(6);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "toolkit/keys.h"
 
 struct FieldRecord;

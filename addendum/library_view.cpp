@@ -8,23 +8,22 @@
 
 #include "addendum/docfile.h"
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "form/fields.h"
 #include "platform/dos.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace addendum {
 namespace {
 
-constexpr int kBoxColour = 11, kNumberColour = 1, kFoundColour = 2, kTextColour = 7, kPromptColour = 5;
-constexpr int kWarnColour = 9, kQuestionColour = 10;
+constexpr int kBoxColour = colour::kBackground, kNumberColour = colour::kLabel,
+              kFoundColour = colour::kHighlight, kTextColour = colour::kValue,
+              kPromptColour = colour::kActiveLabel;
+constexpr int kWarnColour = colour::kWarning, kQuestionColour = colour::kAlert;
 constexpr int kMinWidth = 40, kMaxWidth = 79, kFindLength = 40;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = to_upper(c);
-  return s;
-}
 
 bool has_text(const DocList& d) {
   return std::any_of(d.begin(), d.end(), [](const std::string& s) { return !s.empty(); });

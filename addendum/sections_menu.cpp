@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <span>
 
-#include "addendum/editor.h"
-#include "addendum/text_engine.h"
+#include "addendum/addendum_editor.h"
+#include "text/engine.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "rules/context.h"
 #include "toolkit/keys.h"
+#include "toolkit/pick_list.h"
 
 namespace addendum {
 

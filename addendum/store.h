@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 
 struct FieldRecord;
 

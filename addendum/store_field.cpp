@@ -7,6 +7,7 @@
 #include "addendum/store.h"
 #include "form/fields.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -17,7 +18,7 @@ constexpr Rect kWindow{12, 0, 24, 79};  // the addendum window, border included
 constexpr int kLookBack = 21;           // a cut looks for a blank or hyphen this far back
 constexpr int kStatusRow = 24, kStatusCol = 74;
 constexpr int kQuestionRow = 24, kQuestionCol = 1;
-constexpr int kWarningColour = 9;
+constexpr int kWarningColour = colour::kWarning;
 
 void window_saved(int) { save_window(kWindow); }
 void no_editor(int, int, int) {}

@@ -10,22 +10,16 @@
 #include "comps/sale_files.h"
 #include "comps/sales.h"
 #include "platform/dos.h"
+#include "toolkit/text.h"
 
 namespace comps {
 namespace {
 
 constexpr int kFileNumberColumn = -2, kReportDateColumn = -3, kUnknownColumn = -1;
 
-std::string_view trimmed(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  std::size_t b = t.find_last_not_of(" \t\r\n");
-  return t.substr(a, b - a + 1);
-}
-
 std::string value_of(const char* code) {
   FieldRef r = find_field(code);
-  return r && r.record->value ? std::string(trimmed(r.record->value)) : std::string();
+  return r && r.record->value ? std::string(trim(r.record->value, kLineBlanks)) : std::string();
 }
 
 bool listed(std::string_view header, std::span<const std::string_view> spellings) {
@@ -87,7 +81,7 @@ std::array<std::string, kFieldCount> sale_values(int n) {
     if (n > 0) {
       v[static_cast<std::size_t>(f)] = column_text(n, f);
     } else if (FieldRecord* s = subject_field(f); s && s->value) {
-      v[static_cast<std::size_t>(f)] = std::string(trimmed(s->value));
+      v[static_cast<std::size_t>(f)] = std::string(trim(s->value, kLineBlanks));
     }
   }
   // The subject's address is on the first page when the grid's is empty.

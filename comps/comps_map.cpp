@@ -1,29 +1,13 @@
 #include "comps/comps_map.h"
 
+#include "toolkit/text.h"
+
 namespace comps {
 namespace {
-
-std::string_view trimmed(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  std::size_t b = t.find_last_not_of(" \t\r\n");
-  return t.substr(a, b - a + 1);
-}
 
 std::string_view unquoted(std::string_view t) {
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, t.size() - 2);
   return t;
-}
-
-bool same_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -45,7 +29,7 @@ ColumnMap read_column_map(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++line_no;
-    line = trimmed(line);
+    line = trim(line, kLineBlanks);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     const std::string where = "line " + std::to_string(line_no) + ": ";
     if (line[0] == '[') {
@@ -55,7 +39,7 @@ ColumnMap read_column_map(std::string_view text) {
         in_columns = false;
         continue;
       }
-      in_columns = same_blind(trimmed(line.substr(1, close - 1)), "columns");
+      in_columns = equals_blind(trim(line.substr(1, close - 1), kLineBlanks), "columns");
       continue;
     }
     if (!in_columns) continue;
@@ -64,11 +48,11 @@ ColumnMap read_column_map(std::string_view text) {
       map.problems.push_back(where + "no '='");
       continue;
     }
-    std::string_view name = trimmed(line.substr(0, eq));
-    std::string header{trimmed(unquoted(trimmed(line.substr(eq + 1))))};
-    if (same_blind(name, "file_number")) {
+    std::string_view name = trim(line.substr(0, eq), kLineBlanks);
+    std::string header{trim(unquoted(trim(line.substr(eq + 1), kLineBlanks)), kLineBlanks)};
+    if (equals_blind(name, "file_number")) {
       map.file_number_header = header;
-    } else if (same_blind(name, "report_date")) {
+    } else if (equals_blind(name, "report_date")) {
       map.report_date_header = header;
     } else if (auto f = field_named(name)) {
       map.headers[static_cast<std::size_t>(*f)] = header;

@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
+#include "toolkit/text.h"
 
 namespace comps {
 namespace {
@@ -19,23 +20,16 @@ using namespace rules::grid;
 int grid_for(int n) { return n <= 3 ? kFirstGrid : kSecondGrid; }
 int column_for(int n) { return (n - 1) % 3; }
 
-std::string_view trimmed(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  std::size_t b = t.find_last_not_of(" \t\r\n");
-  return t.substr(a, b - a + 1);
-}
-
 bool zero_text_of(std::string_view text, const FieldRecord& f) {
   const char* z = sess::text(sess::kZeroTexts + sess::kZeroTextBytes * f.zero_text());
-  std::string_view zt = trimmed(std::string_view(z, strnlen(z, sess::kZeroTextBytes)));
-  return !zt.empty() && trimmed(text) == zt;
+  std::string_view zt = trim(std::string_view(z, strnlen(z, sess::kZeroTextBytes)), kLineBlanks);
+  return !zt.empty() && trim(text, kLineBlanks) == zt;
 }
 
 // What a user types for an MLS amount: no currency sign, no thousands commas
 // (the number reader stops at a comma).
 std::string typed_amount(std::string_view text) {
-  std::string_view t = trimmed(text);
+  std::string_view t = trim(text, kLineBlanks);
   if (auto v = read_amount(t)) {
     std::string out;
     for (char c : t)
@@ -67,7 +61,7 @@ FieldRecord* subject_field(int field) {
 
 std::string column_text(int n, int field) {
   const FieldRecord& f = column_field(n, field);
-  return f.value ? std::string(trimmed(f.value)) : std::string();
+  return f.value ? std::string(trim(f.value, kLineBlanks)) : std::string();
 }
 
 bool column_has_data(int n) {
@@ -78,7 +72,7 @@ bool column_has_data(int n) {
 
 void store_typed(FieldRecord& f, std::string_view text) {
   if (!f.value) return;
-  std::string t(trimmed(text));
+  std::string t(trim(text, kLineBlanks));
   if (t.empty()) {
     f.value[0] = 0;
     return;

@@ -5,15 +5,18 @@
 #include <string>
 
 #include "comps/grid_column.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace comps {
 namespace {
 
 constexpr int kTitleRow = 0, kNoteRow = 1, kHeadRow = 2, kFirstRow = 3, kRows = 16;
 constexpr int kColumnsRow = 20, kSearchRow = 22, kMessageRow = 23, kHelpRow = 24;
-constexpr int kBack = 11, kTitle = 2, kHead = 1, kBar = 5, kWarn = 9, kHelp = 4;
+constexpr int kBack = colour::kBackground, kTitle = colour::kHighlight, kHead = colour::kLabel,
+              kBar = colour::kActiveLabel, kWarn = colour::kMessage, kHelp = colour::kFieldLabel;
 constexpr std::string_view kHelpLine =
     " 1-3 Comps #1-3 (I)  4-6 Comps #4-6 (R)  Type: search address  F2 Save  Esc Quit";
 
@@ -34,12 +37,6 @@ std::string fit(std::string_view t, std::size_t width, bool right = false) {
     if (right) s.insert(0, width - s.size(), ' ');
     else s.append(width - s.size(), ' ');
   }
-  return s;
-}
-
-std::string upper(std::string_view t) {
-  std::string s(t);
-  for (char& c : s) c = to_upper(c);
   return s;
 }
 

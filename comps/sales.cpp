@@ -4,18 +4,12 @@
 #include <cstdio>
 
 #include "comps/csv_reader.h"
+#include "toolkit/text.h"
 
 namespace comps {
 namespace {
 
 constexpr std::size_t kKeptChars = 80;
-
-std::string_view trimmed(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  std::size_t b = t.find_last_not_of(" \t\r\n");
-  return t.substr(a, b - a + 1);
-}
 
 bool digits(std::string_view t) {
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -30,7 +24,7 @@ int number_of(std::string_view t) {
 // Splits "12/31/2024" or "2024-12-31" at '/', '-' or '.' into its parts.
 std::vector<std::string_view> date_parts(std::string_view t) {
   std::vector<std::string_view> parts;
-  t = trimmed(t);
+  t = trim(t, kLineBlanks);
   // A time after the date ("2024-12-31 00:00:00", "2024-12-31T00:00") is left out.
   std::size_t stop = t.find_first_of(" T");
   t = t.substr(0, stop);
@@ -146,7 +140,7 @@ void add_csv_sales(std::string_view text, std::string_view file_name, const Colu
     std::array<std::string_view, kFieldCount> values{};
     for (std::size_t f = 0; f < values.size(); ++f) {
       int c = columns.of[f];
-      if (c >= 0 && static_cast<std::size_t>(c) < fields.size()) values[f] = trimmed(fields[static_cast<std::size_t>(c)]);
+      if (c >= 0 && static_cast<std::size_t>(c) < fields.size()) values[f] = trim(fields[static_cast<std::size_t>(c)], kLineBlanks);
     }
     age = age_text(values[static_cast<std::size_t>(kAge)], columns.age_is_year, report_year);
     values[static_cast<std::size_t>(kAge)] = age;
@@ -174,8 +168,8 @@ void sort_by_date(SaleList& list) {
 
 std::optional<double> read_amount(std::string_view text) {
   std::string t;
-  text = trimmed(text);
-  if (!text.empty() && text[0] == '$') text = trimmed(text.substr(1));
+  text = trim(text, kLineBlanks);
+  if (!text.empty() && text[0] == '$') text = trim(text.substr(1), kLineBlanks);
   bool dot = false;
   std::size_t digits_seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -245,7 +239,7 @@ int year_of(std::string_view text) {
 
 std::string address_key(std::string_view address) {
   std::string key;
-  for (char c : trimmed(address)) {
+  for (char c : trim(address, kLineBlanks)) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (c == ' ' || c == '\t' || c == '\n') {
       if (!key.empty() && key.back() != ' ') key += ' ';

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -134,7 +134,7 @@ Handover handover_for(Key last_key, std::string_view report, char section, bool 
 }
 
 void info_screen() {
-  clear_screen(11);
+  clear_screen(colour::kBackground);
   set_cursor(0, 0);
   char buf[640];
   pc::MemoryFigures m = pc::memory_figures();
@@ -151,7 +151,7 @@ void info_screen() {
                 static_cast<unsigned long long>(m.data_address), static_cast<unsigned long long>(m.code_address));
   pc::tty_write(buf);
   get_key();
-  clear_screen(11);
+  clear_screen(colour::kBackground);
 }
 
 }  // namespace edform

@@ -7,8 +7,8 @@
 
 #include "edform/handover.h"
 #include "edform/report_io.h"
-#include "form/editor.h"
-#include "form/menu.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/menu.h"
 #include "platform/dos.h"
 #include "rules/context.h"
 #include "session/session.h"
@@ -124,7 +124,7 @@ void menu_round(int k) {
                                    " characters): nothing handed over");
   }
   if (h.review) {
-    write_text(24, 0, "On-Screen Revalyx...Please Wait...", 9);
+    write_text(24, 0, "On-Screen Revalyx...Please Wait...", colour::kMessage);
     set_cursor(24, 40);
     sess::exit_with_message(0, "");
   }

@@ -4,13 +4,14 @@
 
 #include "addendum/store.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "report/report_file.h"
 #include "report/report_hold.h"
 #include "rules/context.h"
 #include "session/session.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 
 namespace edform {
 

@@ -7,21 +7,23 @@
 #include "edform/handover.h"
 #include "edform/main_loop.h"
 #include "edform/report_io.h"
-#include "addendum/editor.h"
+#include "addendum/addendum_editor.h"
 #include "addendum/library_select.h"
+#include "addendum/page_editor_hooks.h"
 #include "addendum/sections_menu.h"
 #include "exchange/exchange.h"
-#include "form/editor.h"
-#include "form/editor_text.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/editor_text.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "report/report_file.h"
 #include "rules/dispatch.h"
-#include "rules/grid_install.h"
-#include "rules/options_install.h"
+#include "page_editor/grid_install.h"
+#include "page_editor/options_install.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "toolkit/utils.h"
 
 namespace edform {
@@ -35,13 +37,6 @@ struct Buffers {
   char* line = nullptr;
   char* old_value = nullptr;
 } buffers;
-
-bool equals_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
-}
 
 void free_buffers() {
   std::free(buffers.line);
@@ -74,7 +69,7 @@ void wire_modules(std::string_view report) {
   form::set_review_file(review_result_path(report));
   form::set_report_paths(report_path(), report);
   form::set_info_screen(info_screen);
-  form::install_text_engine();
+  form::install_text_engine(addendum::page_editor_hooks());
   rules::install_page_rules();
   rules::install_grid_rules();
   rules::install_options_dialog();

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "exchange/exchange.h"
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "report/report_file.h"
@@ -21,6 +21,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace exchange {
@@ -75,20 +76,20 @@ Rect window_area() {
 struct Window {
   explicit Window(std::string_view title) {
     save_window(window_area());
-    pop_box(kLeft, kTop, kRight, kBottom, title, 11);
+    pop_box(kLeft, kTop, kRight, kBottom, title, colour::kBackground);
   }
   ~Window() { restore_window(window_area()); }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 };
 
-void clear_rows() { clear_window(11, kQuestionRow, kLeft + 1, kErrorRow, kRight - 1); }
+void clear_rows() { clear_window(colour::kBackground, kQuestionRow, kLeft + 1, kErrorRow, kRight - 1); }
 
 // The typed answer, leading blanks dropped; nullopt on Esc.
 std::optional<std::string> typed_answer(const Question& q) {
   clear_rows();
-  write_text(kQuestionRow, kQuestionCol, q.text, 5);
-  write_text(24, 74, " TEXT ", 1);
+  write_text(kQuestionRow, kQuestionCol, q.text, colour::kActiveLabel);
+  write_text(24, 74, " TEXT ", colour::kLabel);
   text::SCREEN_CONVERT(text::one_line(kQuestionRow, q.entry_col, q.length));
   text::INIT_TEXT(q.preset);
   for (int start = 0;;) {
@@ -96,7 +97,7 @@ std::optional<std::string> typed_answer(const Question& q) {
     Key k = get_key();
     // The entry leaves its INSERT word on the bottom row; the field under
     // the window may be a check box that never writes it again.
-    if (k == key::Esc || k == key::Enter) clear_window(11, 24, 1, 24, 8);
+    if (k == key::Esc || k == key::Enter) clear_slot(status::kInsertWord);
     if (k == key::Esc) return std::nullopt;
     if (k == key::Enter) {
       std::string s(skip_blanks(t));
@@ -108,10 +109,10 @@ std::optional<std::string> typed_answer(const Question& q) {
 }
 
 void show_error(const Question& q, const char* text = nullptr, int col = 0) {
-  write_text(kErrorRow, text ? col : q.error_col, text ? text : q.error, 10);
+  write_text(kErrorRow, text ? col : q.error_col, text ? text : q.error, colour::kAlert);
   bell();
   get_key();
-  clear_window(11, kErrorRow, kLeft + 1, kErrorRow, kRight - 1);
+  clear_window(colour::kBackground, kErrorRow, kLeft + 1, kErrorRow, kRight - 1);
 }
 
 // One letter answer: the position of the letter in `letters` (either case).
@@ -123,7 +124,7 @@ int letter_answer(const std::string& a, std::string_view letters) {
 
 void bad_report() {
   clear_rows();
-  write_text(kQuestionRow, 22, kBadReport, 10);
+  write_text(kQuestionRow, 22, kBadReport, colour::kAlert);
   bell();
   get_key();
 }

@@ -78,7 +78,7 @@ bool extract_addendum_section(int section, int& line, int& column) {
   int placement = -1;
   {
     save_window(window_area());
-    pop_box(kLeft, kTop, kRight, kBottom, kTitle, 11);
+    pop_box(kLeft, kTop, kRight, kBottom, kTitle, colour::kBackground);
     if (extract_prompt(Ask::ReportName) == 1) placement = extract_prompt(Ask::Placement);
     OtherReport check;
     if (placement >= 0 && !check.open(extract_path(), 0)) {

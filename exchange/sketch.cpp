@@ -11,8 +11,8 @@
 
 #include "addendum/store.h"
 #include "exchange/exchange.h"
-#include "form/editor.h"
-#include "form/menu.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/menu.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -22,9 +22,12 @@
 #include "rules/field_ops.h"
 #include "session/session.h"
 #include "storage/cf.h"
+#include "storage/fatal.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
+#include "toolkit/pick_list.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace exchange {
@@ -121,7 +124,7 @@ struct Box {
   Rect area;
   Box(int top, int left, int bottom, int right) : area(box_area(top, left, bottom, right)) {
     save_window(area);
-    pop_box(left, top, right, bottom, "", 9);
+    pop_box(left, top, right, bottom, "", colour::kMessage);
   }
   ~Box() { restore_window(area); }
   Box(const Box&) = delete;
@@ -130,16 +133,16 @@ struct Box {
 
 void error_box(int top, int left, int bottom, int right, std::string_view text, std::string_view second) {
   Box box(top, left, bottom, right);
-  write_text(top + 2, left + 2, text, 9);
-  if (!second.empty()) write_text_max(top + 3, left + 2, second, 9, right - left - 3);
+  write_text(top + 2, left + 2, text, colour::kMessage);
+  if (!second.empty()) write_text_max(top + 3, left + 2, second, colour::kMessage, right - left - 3);
   bell();
   get_key();
 }
 
 void import_failed() {
   Box box(9, 23, 14, 56);
-  write_text(11, 26, "Unable to Import Dimensions", 9);
-  write_text(12, 26, "Press Any Key to Continue", 9);
+  write_text(11, 26, "Unable to Import Dimensions", colour::kMessage);
+  write_text(12, 26, "Press Any Key to Continue", colour::kMessage);
   bell();
   get_key();
 }
@@ -213,8 +216,8 @@ std::string factors_of(const std::uint8_t* record, const std::uint8_t* areas) {
 bool ask(int top, int left, int bottom, int right, int title_col, std::string_view title, int question_col,
          std::string_view question, int cursor_col, char yes1, char yes2, char* answer) {
   Box box(top, left, bottom, right);
-  write_text(top + 1, title_col, title, 9);
-  write_text(top + 3, question_col, question, 9);
+  write_text(top + 1, title_col, title, colour::kMessage);
+  write_text(top + 3, question_col, question, colour::kMessage);
   set_cursor(top + 3, cursor_col);
   bell();
   Key k = get_key();
@@ -237,6 +240,7 @@ Imported import_first(std::string_view report) {
     return Imported::Declined;
   bool print_controls = answer == 'P';
 
+  storage::set_fatal_exit(sess::exit_with_message);
   storage::cfInit();
   storage::CfFile* cf = storage::cfOpen(path, "rb");
   if (!cf) return Imported::Failed;
@@ -369,7 +373,7 @@ bool write_outgoing(const std::string& path) {
 // report that is not on disk.
 bool save_before_leaving() {
   const bool saved = form::save_now(form::SaveMode::WithRetry);
-  clear_window(11, 24, 0, 24, 21);
+  clear_slot(status::kPrompt);
   return saved;
 }
 

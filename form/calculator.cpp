@@ -38,10 +38,10 @@ struct CalculatorState {
 CalculatorState calc_window;
 
 void draw_window() {
-  pop_box(kUnder.left, kUnder.top, kUnder.right - 1, kUnder.bottom - 1, "QVT CALCULATOR", 11);
-  for (const Label& l : kLabels) write_text(l.row, l.col, l.text, 1);
+  pop_box(kUnder.left, kUnder.top, kUnder.right - 1, kUnder.bottom - 1, "QVT CALCULATOR", colour::kBackground);
+  for (const Label& l : kLabels) write_text(l.row, l.col, l.text, colour::kLabel);
   set_position(kEntryRow, kEntryCol);
-  write_repeat(kEntryWidth, '_', 6);
+  write_repeat(kEntryWidth, '_', colour::kEmptyField);
 }
 
 // The largest number of digits behind any point, at most 8: a total shows
@@ -61,9 +61,10 @@ void show_total(const char* entry, char (&shown)[kTotalWidth + 1]) {
   const int decimals = typed_decimals(entry);
   const double total = calc_expr(entry);
   clear_reader_flags();  // a plain number: no K, no sign, never "invalid"
-  write_text(kTotalRow, kTotalCol, "__________", 8);
+  write_text(kTotalRow, kTotalCol, "__________", colour::kDisplayValue);
   format_number(total, shown, kTotalWidth, static_cast<std::uint8_t>(decimals << 4), 0);
-  write_text(kTotalRow, kTotalCol + kTotalWidth - static_cast<int>(std::strlen(shown)), shown, 8);
+  write_text(kTotalRow, kTotalCol + kTotalWidth - static_cast<int>(std::strlen(shown)), shown,
+             colour::kDisplayValue);
 }
 
 // The total goes in at the cursor, or replaces the text when the cursor is
@@ -87,9 +88,9 @@ void hand_back(char* line, int& cursor, const char* total) {
 
 void show_line(const char* text, int row, int col, int width) {
   const int n = std::min(static_cast<int>(std::strlen(text)), width);
-  write_text_max(row, col, text, 7, n);
+  write_text_max(row, col, text, colour::kValue, n);
   set_position(row, col + n);
-  write_repeat(width - n, '_', 6);
+  write_repeat(width - n, '_', colour::kEmptyField);
 }
 
 bool insert_mode() { return sess::byte(sess::kInsertMode) == 1; }

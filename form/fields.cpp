@@ -12,6 +12,7 @@
 #include "form/form_data.h"
 #include "platform/dos.h"
 #include "toolkit/numbers.h"
+#include "toolkit/text.h"
 #include "toolkit/utils.h"
 
 namespace {
@@ -217,29 +218,16 @@ bool values_allocated() { return state.allocated; }
 // ---- Custom page -------------------------------------------------------------------------
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool same_word(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = (a[i] >= 'a' && a[i] <= 'z') ? a[i] - 32 : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
+constexpr std::string_view kItemBlanks = " \t";
 
 double item_number(std::string_view item) {
-  std::string text(trim(item));
+  std::string text(trim(item, kItemBlanks));
   return read_number(text.c_str(), static_cast<int>(text.size()));
 }
 
 // Splits off the text up to the next comma; false when no comma starts `rest`.
 bool next_item(std::string_view& rest, std::string_view& item) {
-  rest = trim(rest);
+  rest = trim(rest, kItemBlanks);
   if (rest.empty() || rest.front() != ',') return false;
   rest.remove_prefix(1);
   const auto comma = rest.find(',');
@@ -268,12 +256,12 @@ void apply_custom_line(int k, std::string_view line) {
     const double n = item_number(item);
     if (n >= 1 && n < kCustomLength) r.length = static_cast<std::int16_t>(n);
     if (next_item(rest, item)) {
-      const std::string_view word = trim(item);
-      if (same_word(word, "HOT_BOX"))
+      const std::string_view word = trim(item, kItemBlanks);
+      if (equals_blind(word, "HOT_BOX"))
         kind = kBox;
-      else if (same_word(word, "NUMBER"))
+      else if (equals_blind(word, "NUMBER"))
         kind = kNumber;
-      else if (same_word(word, "RIGHTTEXT"))
+      else if (equals_blind(word, "RIGHTTEXT"))
         kind = kRightText;
       if (next_item(rest, item)) {
         const double d = item_number(item);

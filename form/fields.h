@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 // ---- field kinds (low nibble of the type byte) -----------------------------
@@ -32,8 +33,8 @@ enum FieldKind : std::uint8_t {
 constexpr std::uint8_t kEndMark = 0xFE;    // type byte of a table's end record
 constexpr std::uint8_t kTextsEnd = 0xFE;   // colour byte of a fixed-text list's end
 constexpr std::uint8_t kWindowsEnd = 0xFF; // row byte of a window list's end
-constexpr int kEntryColour = 6;            // value colour of entry fields
-constexpr int kDisplayColour = 8;          // value colour of display-only fields
+constexpr int kEntryColour = colour::kEmptyField;      // value colour of entry fields
+constexpr int kDisplayColour = colour::kDisplayValue;  // value colour of display-only fields
 
 // ---- records ------------------------------------------------------------------
 struct FieldRecord {

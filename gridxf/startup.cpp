@@ -16,6 +16,7 @@
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace gridxf {
 namespace {
@@ -43,7 +44,7 @@ void keep_return_command() {
 [[noreturn]] void finish(bool written, std::string_view message) {
   if (!as_child()) {
     if (!run_state.saved_return.empty()) sess::set_next_command(run_state.saved_return);
-    if (!message.empty()) clear_screen(11);
+    if (!message.empty()) clear_screen(colour::kBackground);
     sess::exit_with_message(0, message);
   }
   if (written) sess::exit_with_message(0, "");
@@ -54,18 +55,12 @@ void keep_return_command() {
   pc::terminate(kNotWritten);
 }
 
-bool equals_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
-}
 
 void wait_with(std::string_view line, int colour) {
-  write_text(23, 0, std::string(80, ' '), 11);
+  write_text(23, 0, std::string(80, ' '), colour::kBackground);
   write_text(23, 0, line.substr(0, 80), colour);
-  write_text(24, 0, std::string(80, ' '), 11);
-  write_text(24, 0, "Strike a key when ready...", 11);
+  write_text(24, 0, std::string(80, ' '), colour::kBackground);
+  write_text(24, 0, "Strike a key when ready...", colour::kBackground);
   get_key();
 }
 
@@ -80,8 +75,8 @@ bool write_hook() {
 }
 
 [[noreturn]] void run_export(const std::optional<comps::ColumnMap>& map) {
-  clear_screen(11);
-  write_text(0, 0, " Comparables Export - " + run_state.report_name, 2);
+  clear_screen(colour::kBackground);
+  write_text(0, 0, " Comparables Export - " + run_state.report_name, colour::kHighlight);
   comps::ExportResult r = comps::export_comparables(map);
   std::string where = comps::comps_path(comps::kExportFile);
   if (!r.ok) {
@@ -111,7 +106,7 @@ int run(int argc, char** argv) {
   apply_custom_form();
   run_state.report_path = compose_report_path(run_state.report_name);
   if (run_state.report_path.empty() || load_report(run_state.report_path) != 0) {
-    clear_screen(11);
+    clear_screen(colour::kBackground);
     bell();
     wait_with("Cannot read report " + run_state.report_name + ": nothing changed", 9);
     finish(false, "");

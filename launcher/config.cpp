@@ -6,6 +6,7 @@
 
 #include "platform/host.h"
 #include "session/session.h"
+#include "toolkit/text.h"
 
 namespace launcher {
 namespace {
@@ -17,11 +18,8 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// A line of a file written on DOS keeps its '\r'.
+std::string_view trim_line(std::string_view s) { return trim_end(trim_start(s, " \t"), " \t\r"); }
 
 // Byte options of the session block: INI key, offset from the session pointer, default.
 struct ByteOption {
@@ -91,7 +89,7 @@ constexpr std::size_t kZeroHalf = sess::kZeroTextBytes / 2;
 constexpr std::array<std::string_view, kZeroTextCount> kZeroTextDefaults{"0", "N/A", "", "None"};
 
 bool parse_int(std::string_view s, long& out) {
-  std::string t(trim(s));
+  std::string t(trim_line(s));
   if (t.empty()) return false;
   char* end = nullptr;
   long v = std::strtol(t.c_str(), &end, 0);
@@ -135,13 +133,6 @@ void put_program(std::uint8_t* entry, std::string_view path) {
   }
   put_location(entry, loc);
   put_text(entry + sess::kEntryFile, 34, file);
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
 }
 
 constexpr std::array<std::string_view, 7> kDeviceNames{"PRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "AUX"};
@@ -218,7 +209,7 @@ ParseResult parse_ini(std::string_view text, std::string_view file_name) {
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     ++line_no;
-    line = trim(line);
+    line = trim_line(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     auto where = std::string(file_name) + ":" + std::to_string(line_no) + ": ";
     if (line.find('\0') != std::string_view::npos) {
@@ -230,7 +221,7 @@ ParseResult parse_ini(std::string_view text, std::string_view file_name) {
         r.errors.push_back(where + "section heading without ']'");
         continue;
       }
-      section = lower(trim(line.substr(1, line.size() - 2)));
+      section = lower(trim_line(line.substr(1, line.size() - 2)));
       r.ini.sections[section];
       r.ini.section_lines.emplace(section, line_no);
       continue;
@@ -240,10 +231,10 @@ ParseResult parse_ini(std::string_view text, std::string_view file_name) {
       r.errors.push_back(where + "expected KEY = VALUE");
       continue;
     }
-    std::string_view value = trim(line.substr(eq + 1));
+    std::string_view value = trim_line(line.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    r.ini.sections[section].push_back({std::string(trim(line.substr(0, eq))), std::string(value), line_no});
+    r.ini.sections[section].push_back({std::string(trim_line(line.substr(0, eq))), std::string(value), line_no});
   }
   return r;
 }
@@ -373,12 +364,12 @@ std::string installed_config(std::string_view template_ini, std::string_view dat
     const auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_line(line);
     const auto eq = t.find('=');
-    if (t.starts_with("[") && t.ends_with("]")) section = lower(trim(t.substr(1, t.size() - 2)));
+    if (t.starts_with("[") && t.ends_with("]")) section = lower(trim_line(t.substr(1, t.size() - 2)));
     if (!t.empty() && t[0] != ';' && t[0] != '#' && eq != std::string_view::npos &&
         (section == "drives" || section == "devices")) {
-      const std::string_view key = trim(t.substr(0, eq)), value = trim(t.substr(eq + 1));
+      const std::string_view key = trim_line(t.substr(0, eq)), value = trim_line(t.substr(eq + 1));
       std::string mapped(value);
       if (section == "drives") mapped = absolute(value);
       else if (value.starts_with("file:")) mapped = "file:" + absolute(value.substr(5));

@@ -10,8 +10,10 @@
 #include "platform/cmdline.h"
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace {
@@ -63,11 +65,11 @@ void load_reports() {
 }
 
 void draw_frame() {
-  clear_screen(11);
-  write_text_centred(1, "Condominium Appraisal Report-FNMA 1073", 0);
-  write_text_centred(2, "Select a report", 1);
-  pop_box(kLeft, kTop, kRight, kBottom, " Reports ", 11);
-  write_text(23, 0, "Enter=Open   Ins or N=New report   Esc or Q=Quit   letters find a report", 1);
+  clear_screen(colour::kBackground);
+  write_text_centred(1, "Condominium Appraisal Report-FNMA 1073", colour::kBoxTitle);
+  write_text_centred(2, "Select a report", colour::kLabel);
+  pop_box(kLeft, kTop, kRight, kBottom, " Reports ", colour::kBackground);
+  write_text(23, 0, "Enter=Open   Ins or N=New report   Esc or Q=Quit   letters find a report", colour::kLabel);
 }
 
 void draw_list() {
@@ -84,7 +86,7 @@ void draw_list() {
     line.resize(static_cast<std::size_t>(width), ' ');
     write_text(kTop + 2 + i, kLeft + 2, line, idx == state.current ? 5 : 4);
   }
-  if (state.reports.empty()) write_text(kTop + 2, kLeft + 2, "(no reports yet)", 4);
+  if (state.reports.empty()) write_text(kTop + 2, kLeft + 2, "(no reports yet)", colour::kFieldLabel);
   cursor_off();
 }
 
@@ -100,9 +102,9 @@ void move_to(int idx) {
 std::string ask_name() {
   std::string name;
   for (;;) {
-    clear_window(11, 24, 0, 24, 79);
+    clear_slot(status::kLine);
     std::string shown = "New report name: " + name;
-    write_text(24, 0, shown, 9);
+    write_text(24, 0, shown, colour::kMessage);
     cursor_on();
     set_cursor(24, static_cast<int>(shown.size()));
     Key k = get_key();
@@ -163,7 +165,7 @@ int main(int argc, char** argv) {
       case 'n':
       case 'N': {
         std::string name = ask_name();
-        clear_window(11, 24, 0, 24, 79);
+        clear_slot(status::kLine);
         if (name.empty()) break;
         std::string file = name + "." + std::string(sess::form_code());
         bool exists = pc::dos_exists(compose_path(sess::DATPATH, file));
@@ -175,7 +177,7 @@ int main(int argc, char** argv) {
       case 'Q':
         sess::set_next_command("");
         sess::set_return_command("");
-        clear_screen(11);
+        clear_screen(colour::kBackground);
         sess::exit_with_message(0, "");
       default:
         if (k < 128 && (is_letter(k) || is_digit(k))) {

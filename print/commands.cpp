@@ -64,7 +64,7 @@ void align(std::string_view op) {
   if (to_upper(static_cast<char>(b7)) == 'A' || s.first_copy) {
     int row = message_row();
     clear_row(row);
-    write_text(row, 3, "_ Press RETURN to print or SPACE to align paper.", 6);
+    write_text(row, 3, "_ Press RETURN to print or SPACE to align paper.", colour::kEmptyField);
     set_cursor(row, 3);
     for (k = get_key(); k != key::Enter && k != ' ' && k != key::Esc; k = get_key()) bell();
     clear_row(row);

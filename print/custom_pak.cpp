@@ -16,7 +16,6 @@
 namespace prt {
 namespace {
 
-constexpr char kJoin = 127;  // separates the strings of I and J lines
 constexpr std::size_t kAlineBytes = 8;
 constexpr std::string_view kHeader =
     "V 071387\n\n  THIS CUSTOM PAK MADE BY BUILD-PAK FROM PRINT.\n\n";
@@ -150,9 +149,9 @@ char ask_target(int row) {
   for (;;) {
     clear_row(row);
     clear_row(row + 1);
-    write_text(row, 3, "BUILD CUSTOM PAK: ", 2);
-    write_text(row, 21, custom_pak_path(target), 8);
-    write_text(row + 1, 3, "  (Y/N) Build custom PAK from selected pages?", 6);
+    write_text(row, 3, "BUILD CUSTOM PAK: ", colour::kHighlight);
+    write_text(row, 21, custom_pak_path(target), colour::kDisplayValue);
+    write_text(row + 1, 3, "  (Y/N) Build custom PAK from selected pages?", colour::kEmptyField);
     for (;;) {
       Key k = get_key();
       if (k < 0x100 && is_letter(static_cast<int>(k))) k = static_cast<Key>(to_upper(static_cast<char>(k)));
@@ -169,7 +168,7 @@ char ask_target(int row) {
 
 bool ask_overwrite(int row) {
   clear_row(row);
-  write_text(row, 3, "  (Y/N) Overwrite existing PAK file?", 6);
+  write_text(row, 3, "  (Y/N) Overwrite existing PAK file?", colour::kEmptyField);
   bell();
   for (;;) {
     Key k = get_key();
@@ -279,10 +278,10 @@ std::optional<std::string> read_custom_title(int row, int col) {
         continue;
       }
       title.pop_back();
-      write_char_at(row, col + static_cast<int>(title.size()), '_', 7);
+      write_char_at(row, col + static_cast<int>(title.size()), '_', colour::kValue);
     } else if (k < 0x100 && is_printable(static_cast<int>(k)) &&
                title.size() < static_cast<std::size_t>(kCustomTitleMax)) {
-      write_char_at(row, col + static_cast<int>(title.size()), static_cast<char>(k), 7);
+      write_char_at(row, col + static_cast<int>(title.size()), static_cast<char>(k), colour::kValue);
       title += static_cast<char>(k);
     } else {
       bell();
@@ -295,8 +294,8 @@ void build_a_pak() {
   char target = ask_target(row);
   if (!target) return;
   clear_row(row + 1);
-  write_text(row + 1, 3, "Enter PAK title: ", 6);
-  write_text(row + 1, 20, std::string(kCustomTitleMax, '_'), 7);
+  write_text(row + 1, 3, "Enter PAK title: ", colour::kEmptyField);
+  write_text(row + 1, 20, std::string(kCustomTitleMax, '_'), colour::kValue);
   std::optional<std::string> title = read_custom_title(row + 1, 20);
   if (!title) return;
   std::string path = custom_pak_path(target);

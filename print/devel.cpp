@@ -53,7 +53,7 @@ int cursor_row() {
 }
 
 void new_screen() {
-  clear_screen(11);
+  clear_screen(colour::kBackground);
   set_cursor(0, 0);
 }
 
@@ -151,7 +151,7 @@ void dump_labels() {
         new_screen();
       }
       int slot = n % (23 * 4);
-      write_text(slot % 23, (slot / 23) * 19, printable(c.text.substr(1, 18)), 7);
+      write_text(slot % 23, (slot / 23) * 19, printable(c.text.substr(1, 18)), colour::kValue);
       ++n;
     }
   hit_return();

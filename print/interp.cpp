@@ -21,8 +21,6 @@
 namespace prt {
 namespace {
 
-constexpr char kJoin = 127;
-
 struct TitlePlace {
   bool on = false;
   int row = 0, col = 0;
@@ -52,7 +50,7 @@ void jump(std::string_view label) {
 
 void if_file(std::string_view text) {
   std::vector<std::string> s = strings_of(text.substr(1));
-  if (s.size() < 3) pak_errmsg(1, pak().name);
+  if (s.size() < 3) pak_errmsg(kBadILine, pak().name);
   bool exists = pc::dos_exists(s[1]);
   char first = s[0].empty() ? '\0' : s[0][0];
   if ((exists && first == 'N') || (!exists && first == 'Y')) return;
@@ -62,7 +60,7 @@ void if_file(std::string_view text) {
 void if_equal(std::string_view command) {
   std::string text{command};
   std::vector<std::string> s = strings_of(std::string_view(text).substr(1));
-  if (s.size() < 5) pak_errmsg(4, pak().name);
+  if (s.size() < 5) pak_errmsg(kBadJLine, pak().name);
   if (!s[0].empty() && s[0][0] == 'N') {
     for (char& c : text) c = to_upper(c);
     s = strings_of(std::string_view(text).substr(1));
@@ -74,7 +72,7 @@ void if_equal(std::string_view command) {
   else if (s[2].starts_with("!="))
     equal = !equal;
   else
-    pak_errmsg(4, pak().name);
+    pak_errmsg(kBadJLine, pak().name);
   if (equal) jump(s[4]);
 }
 
@@ -98,32 +96,52 @@ void print_command(std::string_view text) {
   s.page_offset = 0;
 }
 
-void execute(std::string_view text) {
-  switch (text.empty() ? '\0' : text.front()) {
-    case ':': break;
-    case 'G': jump(text.substr(1)); break;
-    case 'I': if_file(text); break;
-    case 'J': if_equal(text); break;
-    case 'L': loop_back(text); break;
-    case 'P': print_command(text); break;
-    case 'A': case 'B': case 'C': case 'D': case 'E': case 'K': case 'O': case 'R': case 'S':
-    case 'W': case 'X': case 'Z': case '{':
-      docommand(text);
-      break;
-    default:
-      pak_errmsg(2, pak().name);
-  }
+void label_line(std::string_view) {}
+void go_to(std::string_view text) { jump(text.substr(1)); }
+
+// One row per command letter. `substitutes`: its text has its &TOKEN&s
+// replaced before it runs; `quoting`: how the values go in, so that in a
+// command that runs a program no value can change what runs.
+struct CommandRow {
+  char letter;
+  bool substitutes;
+  Quoting quoting;
+  void (*run)(std::string_view text);
+};
+constexpr CommandRow kCommands[] = {
+    // letter substitutes quoting             run
+    {':', false, Quoting::kNone,     label_line},
+    {'A', false, Quoting::kNone,     docommand},
+    {'B', true,  Quoting::kNone,     docommand},
+    {'C', false, Quoting::kNone,     docommand},
+    {'D', true,  Quoting::kNone,     docommand},
+    {'E', true,  Quoting::kNone,     docommand},
+    {'G', false, Quoting::kNone,     go_to},
+    {'I', true,  Quoting::kNone,     if_file},
+    {'J', true,  Quoting::kNone,     if_equal},
+    {'K', true,  Quoting::kNone,     docommand},
+    {'L', false, Quoting::kNone,     loop_back},
+    {'O', true,  Quoting::kArgument, docommand},
+    {'P', false, Quoting::kNone,     print_command},
+    {'R', true,  Quoting::kArgument, docommand},
+    {'S', true,  Quoting::kShell,    docommand},
+    {'W', true,  Quoting::kArgument, docommand},
+    {'X', false, Quoting::kNone,     docommand},
+    {'Z', true,  Quoting::kArgument, docommand},
+    {'{', true,  Quoting::kNone,     docommand},
+};
+
+// The row of a command's letter; null for a letter the interpreter does not know.
+const CommandRow* command_row(char letter) {
+  for (const CommandRow& row : kCommands)
+    if (row.letter == letter) return &row;
+  return nullptr;
 }
 
-bool substitutes(char type) { return type && std::strchr("BDEIJKORSWZ{", type); }
-
-// Values go into commands that run programs so that none can change what runs.
-Quoting quoting_for(char type) {
-  switch (type) {
-    case 'O': case 'R': case 'W': case 'Z': return Quoting::kArgument;
-    case 'S': return Quoting::kShell;
-    default: return Quoting::kNone;
-  }
+void execute(std::string_view text) {
+  const CommandRow* row = command_row(text.empty() ? '\0' : text.front());
+  if (!row) pak_errmsg(kUnknownCommand, pak().name);
+  row->run(text);
 }
 
 bool fits_printer(const PakCommand& c) {
@@ -142,9 +160,10 @@ int run_command() {
   if (!fits_printer(com)) return 0;
   trace_command(b, c, com.text);
   const std::string stored = com.text;
-  if (substitutes(stored.front())) {
+  const CommandRow* row = command_row(stored.front());
+  if (row && row->substitutes) {
     std::string out;
-    Replaced r = replace(stored, out, kReplaceSize, quoting_for(stored.front()));
+    Replaced r = replace(stored, out, kReplaceSize, row->quoting);
     if (skip_command(r)) return 0;
     if (r != Replaced::kNothing) {
       com.text = out;
@@ -237,8 +256,8 @@ void queue_job(const std::string& name) {
 void show_block_title(int b) {
   if (!title_place.on || !has_block(b)) return;
   int col = title_place.col;
-  if (col < 76) write_text(title_place.row, col, std::string(76 - col, ' '), 11);
-  write_text_max(title_place.row, col, *block(b).title, 1, 76 - col);
+  if (col < 76) write_text(title_place.row, col, std::string(76 - col, ' '), colour::kBackground);
+  write_text_max(title_place.row, col, *block(b).title, colour::kLabel, 76 - col);
 }
 
 int propak(std::string_view pak_name, int start, bool title, int row, int col) {
@@ -274,7 +293,7 @@ int stop_key() {
     if (c != 'P' && c != 'p') continue;
     int row, col;
     read_cursor(row, col);
-    write_text(24, 35, "STOP PRINTING KEY HIT", 10);
+    write_text(24, 35, "STOP PRINTING KEY HIT", colour::kAlert);
     bell();
     if (ask_stop()) {
       s.stop = true;

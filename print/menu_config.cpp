@@ -34,9 +34,9 @@ bool offered(char key) {
 
 // A sub-screen of the menu: its heading and its one question.
 void sub_screen(std::string_view heading, std::string_view question) {
-  clear_window(11, 11, 1, 22, 78);
-  write_text(11, 3, heading, 4);
-  write_text(13, 3, question, 1);
+  clear_window(colour::kBackground, 11, 1, 22, 78);
+  write_text(11, 3, heading, colour::kFieldLabel);
+  write_text(13, 3, question, colour::kLabel);
   set_cursor(13, 3);
 }
 
@@ -81,11 +81,11 @@ void draw_config() {
   menu_frame(kConfigMenu);
   printer_list(3);
   miscinfo(10);
-  write_text(11, 3, "MODIFY CONFIGUATION MENU:", 4);
+  write_text(11, 3, "MODIFY CONFIGUATION MENU:", colour::kFieldLabel);
   int row = kOptionRow;
   for (const Option& o : kOptions)
-    if (o.offered()) write_text(row++, 3, o.text, 1);
-  write_text(row + 1, 3, "_ Your choice?", 6);
+    if (o.offered()) write_text(row++, 3, o.text, colour::kLabel);
+  write_text(row + 1, 3, "_ Your choice?", colour::kEmptyField);
   set_cursor(row + 1, 3);
 }
 

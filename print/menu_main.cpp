@@ -13,6 +13,7 @@
 #include "print/restart.h"
 #include "report/report_file.h"
 #include "session/session.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/screen.h"
 
 namespace prt {
@@ -64,13 +65,13 @@ void slot_message() {
   if (slot.single_page) {
     std::string text = "Press RETURN for list of pages from above PAK  .";
     text[text.size() - 2] = s.slot == 'B' ? 'A' : 'C';
-    write_text(row, 10, text, 6);
+    write_text(row, 10, text, colour::kEmptyField);
     return;
   }
   if (!s.config_check) return;
   int printer = matched_printer(s.slot);
   if (printer < 1) {
-    write_text(row, 10, "!!! No match up printer to this PAKs' first page !!!", 10);
+    write_text(row, 10, "!!! No match up printer to this PAKs' first page !!!", colour::kAlert);
     return;
   }
   if (printer != s.current_printer) {
@@ -79,7 +80,8 @@ void slot_message() {
     printer_list(17);
   }
   int kind = current_printer().device_kind;
-  if (kind >= 0 && kind < static_cast<int>(kReadyTexts.size())) write_text(row, 10, kReadyTexts[kind], 6);
+  if (kind >= 0 && kind < static_cast<int>(kReadyTexts.size()))
+    write_text(row, 10, kReadyTexts[kind], colour::kEmptyField);
 }
 
 void draw_main() {
@@ -88,7 +90,7 @@ void draw_main() {
   draw_divider(Divider{13, 0, 1, 79});
   draw_divider(Divider{16, 0, 1, 79});
   miscinfo(3);
-  write_text(kSlotRow, 3, "Print:", 4);
+  write_text(kSlotRow, 3, "Print:", colour::kFieldLabel);
   for (int i = 0; i < kSlots; ++i) {
     const PakSlot& slot = s.slots[i];
     if (!slot.exists) continue;
@@ -98,9 +100,9 @@ void draw_main() {
   }
   printer_list(17);
   int row = prompt_row();
-  write_text(row, 68, "ALT-H HELP", 2);
-  write_text(row, 3, kPrompt, 6);
-  write_char_at(row, 21, last_slot(), 6);
+  write_text(row, 68, "ALT-H HELP", colour::kHighlight);
+  write_text(row, 3, kPrompt, colour::kEmptyField);
+  write_char_at(row, 21, last_slot(), colour::kEmptyField);
   set_cursor(row, 10);
 }
 
@@ -227,8 +229,8 @@ char locked_case(char setting, char value) {
 
 int doprint(int row, int col, std::string_view pak_path, int start) {
   if (start == 0 || start == -1) error("doprint() arg4");
-  write_text(row, col, std::string(75 - col, ' '), 11);
-  write_text(row, col, "Executing ", 6);
+  write_text(row, col, std::string(75 - col, ' '), colour::kBackground);
+  write_text(row, col, "Executing ", colour::kEmptyField);
   int stopped = propak(pak_path, start, true, row, col + 10);
   if (to_upper(st().queue_f) == 'N') return 27;
   return stopped ? 27 : 0;
@@ -273,9 +275,9 @@ void main_menu(std::vector<std::string>& args) {
         print_copies(k - '0');
     } else if (k == key::Enter) {
       if (enter_key()) return;
-    } else if (k == key::Up || k == key::F5 || k == key::CtrlE) {
+    } else if (intent_of(k) == Intent::kUp) {
       s.slot = step_slot(-1);
-    } else if (k == key::Down || k == key::F9 || k == key::CtrlX) {
+    } else if (intent_of(k) == Intent::kDown) {
       s.slot = step_slot(1);
     } else if (k == key::alt_digit(0)) {
       if (current_slot().path.empty()) {
@@ -297,7 +299,7 @@ void main_menu(std::vector<std::string>& args) {
       information_screen();
     } else if (k == key::F3 || k == key::Esc) {
       if (ask_stop()) {
-        write_text(23, 0, "Exiting print...", 9);
+        write_text(23, 0, "Exiting print...", colour::kMessage);
         return;
       }
     } else if (k == 0xFF || k == 0xFE) {

@@ -46,50 +46,51 @@ int prompt_row() {
 }
 
 // A row inside the menu's frame.
-void clear_row(int row) { write_text(row, 1, std::string(78, ' '), 11); }
+void clear_row(int row) { write_text(row, 1, std::string(78, ' '), colour::kBackground); }
 
 void miscinfo(int row) {
   const PrintState& s = st();
   std::string_view order = order_text(s.order_f);
   if (s.developer) {
-    write_text(row, 1, "T", 10);
+    write_text(row, 1, "T", colour::kAlert);
     if (s.reentry && !s.stateline.empty()) {
-      write_text(row, 3, "Run-", 8);
-      write_char_at(row, 7, s.stateline[0], 8);
+      write_text(row, 3, "Run-", colour::kDisplayValue);
+      write_char_at(row, 7, s.stateline[0], colour::kDisplayValue);
     }
   }
-  if (s.expando) write_text(row, 10, "X", 8);
-  if (s.infinite) write_text(row, 12, "Inf copies", 8);
-  if (!s.config_check) write_text(row, 24, "Config LOCKED", 8);
-  if (!locked(s.order_f)) write_text(row, 39, order, 8);
-  if (!locked(s.queue_f) && s.queue_f == 'N') write_text(row, 51, "Q ON", 8);
-  if (!locked(s.stage_f)) write_text(row, 57, s.stage_f == 'D' ? "Stage DRAFT" : "Stage FINAL", 8);
+  if (s.expando) write_text(row, 10, "X", colour::kDisplayValue);
+  if (s.infinite) write_text(row, 12, "Inf copies", colour::kDisplayValue);
+  if (!s.config_check) write_text(row, 24, "Config LOCKED", colour::kDisplayValue);
+  if (!locked(s.order_f)) write_text(row, 39, order, colour::kDisplayValue);
+  if (!locked(s.queue_f) && s.queue_f == 'N') write_text(row, 51, "Q ON", colour::kDisplayValue);
+  if (!locked(s.stage_f))
+    write_text(row, 57, s.stage_f == 'D' ? "Stage DRAFT" : "Stage FINAL", colour::kDisplayValue);
   if (s.copies_f != 'L') print_message(row, 70, 8, "Copies %c", s.default_copies);
 }
 
 void title_line() {
   const PrintState& s = st();
   std::string device = current_printer().device;
-  write_text(1, 1, std::string(78, ' '), 11);
-  write_text(1, 5, device, 5);
-  if (!s.outdev.empty()) write_text(1, 6 + static_cast<int>(device.size()), s.outdev, 8);
+  write_text(1, 1, std::string(78, ' '), colour::kBackground);
+  write_text(1, 5, device, colour::kActiveLabel);
+  if (!s.outdev.empty()) write_text(1, 6 + static_cast<int>(device.size()), s.outdev, colour::kDisplayValue);
   int col = 75 - static_cast<int>(s.menu_title.size());
-  write_text(1, col < 0 ? 0 : col, s.menu_title, 5);
-  if (s.verbose) write_text(0, 0, "PAK TRACE", 10);
+  write_text(1, col < 0 ? 0 : col, s.menu_title, colour::kActiveLabel);
+  if (s.verbose) write_text(0, 0, "PAK TRACE", colour::kAlert);
 }
 
 void menu_frame(int menu) {
-  clear_screen(11);
+  clear_screen(colour::kBackground);
   draw_box(Rect{2, 0, 23, 79});
-  write_text_centred(0, menu_record(menu).title, 0);
+  write_text_centred(0, menu_record(menu).title, colour::kBoxTitle);
   std::string_view version = sess::release_version();
-  write_text(0, 80 - static_cast<int>(version.size()), version, 1);
+  write_text(0, 80 - static_cast<int>(version.size()), version, colour::kLabel);
   title_line();
 }
 
 void printer_list(int row) {
   const PrinterConfig& c = config();
-  write_text(row, 3, "CURRENT PRINTER CONFIGURATION (PRINTER / FEED / PAPER):", 4);
+  write_text(row, 3, "CURRENT PRINTER CONFIGURATION (PRINTER / FEED / PAPER):", colour::kFieldLabel);
   for (int i = 0; i < c.printer_count; ++i) {
     const Printer& p = c.printers[i];
     int colour = i + 1 == st().current_printer ? 5 : 1;
@@ -103,11 +104,11 @@ void printer_list(int row) {
 void copy_counter(int copy, int copies) {
   int row = prompt_row();
   clear_row(row);
-  write_text(row, 3, "PRINTING COPY # OF #   ......   Hit P anytime to stop printing", 2);
-  write_char_at(row, 17, static_cast<char>('0' + copy % 10), 2);
-  write_char_at(row, 22, static_cast<char>('0' + copies % 10), 2);
+  write_text(row, 3, "PRINTING COPY # OF #   ......   Hit P anytime to stop printing", colour::kHighlight);
+  write_char_at(row, 17, static_cast<char>('0' + copy % 10), colour::kHighlight);
+  write_char_at(row, 22, static_cast<char>('0' + copies % 10), colour::kHighlight);
 }
 
-void counter_item(char letter) { write_char_at(prompt_row(), 24, letter, 2); }
+void counter_item(char letter) { write_char_at(prompt_row(), 24, letter, colour::kHighlight); }
 
 }  // namespace prt

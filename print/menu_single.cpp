@@ -163,7 +163,7 @@ void print_pages(SinglePageMenu& m, int n) {
 }
 
 void load_listed_pak(SinglePageMenu& m) {
-  write_text(11, 33, "....Loading....", 8);
+  write_text(11, 33, "....Loading....", colour::kDisplayValue);
   loadpt(current_printer().paper_table);
   apply_order_preference();
   propak(listed_slot().path, 0, false, 0, 0);
@@ -204,17 +204,17 @@ void redraw_single_page() {
   SinglePageMenu& m = open_menu();
   menu_frame(kSinglePageMenu);
   draw_divider(Divider{20, 0, 1, 79});
-  write_text_max(4, 3, listed_slot().title, 7, 75);
+  write_text_max(4, 3, listed_slot().title, colour::kValue, 75);
   for (int b = 0; b < kMaxBlocks; ++b)
     if (m.items[b].letter && m.items[b].screen == m.screen) draw_item(m, b);
   draw_counts(m);
   int row = prompt_row();
-  write_text(row, 68, "ALT-H HELP", 2);
+  write_text(row, 68, "ALT-H HELP", colour::kHighlight);
   write_text(row, 3,
              m.count >= kManyItems ? "Enter: _  A-  PgUp/Dn Select   RETURN Execute   ESC Exit"
                                    : "Enter: _  A-  Select   RETURN Execute   ESC Exit",
-             6);
-  write_char_at(row, 15, m.last_letter, 6);
+             colour::kEmptyField);
+  write_char_at(row, 15, m.last_letter, colour::kEmptyField);
   set_cursor(row, 10);
 }
 
@@ -292,7 +292,7 @@ void dump_single_page() {
   for (int b = 0, lines = 7; b <= last; ++b, ++lines) {
     if (lines >= 22) {
       hit_return();
-      clear_screen(11);
+      clear_screen(colour::kBackground);
       set_cursor(0, 0);
       lines = 0;
     }

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -54,7 +55,7 @@ struct MessageState {
 };
 MessageState ms;
 
-void blank_row(int row) { write_text(row, 0, std::string(80, ' '), 11); }
+void blank_row(int row) { write_text(row, 0, std::string(80, ' '), colour::kBackground); }
 
 // End of a printf conversion that starts at fmt[i] == '%', or npos when the
 // conversion is not complete.
@@ -157,7 +158,7 @@ int draw_message_box(MsgKind kind, std::span<const std::string> lines) {
                    kBoxRight + 1});
   pop_box(kBoxLeft, kBoxTop, kBoxRight, bottom, s.title, s.colour);
   int hint_col = kBoxLeft + (kBoxRight - static_cast<int>(kReturnHint.size()) - kBoxLeft + 1) / 2;
-  write_text(bottom, hint_col, kReturnHint, 0);
+  write_text(bottom, hint_col, kReturnHint, colour::kBoxTitle);
   for (int i = 0; i < n; ++i) write_text(kBoxTop + 1 + i, kBoxLeft + 1, lines[i], s.colour);
   return n;
 }
@@ -211,7 +212,7 @@ void discard_typeahead() {
 bool ask_stop() {
   int row, col;
   read_cursor(row, col);
-  write_text(24, 0, "Do you want to stop. Y/N <Y> _", 5);
+  write_text(24, 0, "Do you want to stop. Y/N <Y> _", colour::kActiveLabel);
   set_cursor(24, 29);
   discard_typeahead();
   bool yes;
@@ -233,7 +234,7 @@ bool ask_stop() {
 }
 
 void hit_return() {
-  write_text(24, 65, "* Hit RETURN *", 10);
+  write_text(24, 65, "* Hit RETURN *", colour::kAlert);
   discard_typeahead();
   while (get_key() != key::Enter) bell();
   blank_row(24);
@@ -286,7 +287,7 @@ void set_exit_hook(ExitHook hook) { ms.exit_hook = hook; }
 
 namespace {
 constexpr int kCritTop = 3, kCritLeft = 18, kCritBottom = 21, kCritWidth = 41;
-constexpr int kCritColour = 9;
+constexpr int kCritColour = colour::kMessage;
 constexpr int kValueCol = 44;
 
 struct CritLine {
@@ -348,7 +349,7 @@ void draw_critical_screen(const pc::CriticalError& err, int host_errno) {
   for (int r = kCritTop + 1; r < kCritBottom; ++r) frame_row(r, '\xB3', ' ', '\xB3');
   frame_row(kCritBottom, '\xC0', '\xC4', '\xD9');
   for (const CritLine& l : kCritLines) write_text(l.row, kCritLeft + 1, l.text, kCritColour);
-  write_text(5, 23, critical_error_name(err.code), 8);
+  write_text(5, 23, critical_error_name(err.code), colour::kDisplayValue);
   if (err.drive)
     print_message(7, kValueCol, kCritColour, "Drive %c:", err.drive);
   else

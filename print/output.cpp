@@ -17,6 +17,7 @@
 #include "print/state.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace prt {
 namespace {
@@ -41,13 +42,6 @@ struct Channel {
 Channel ch;
 
 bool queuing() { return to_upper(st().queue_f) == 'N'; }
-
-bool same_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
-}
 
 pc::CriticalAnswer fail_quietly(const pc::CriticalError&) { return pc::kFail; }
 
@@ -112,7 +106,7 @@ void rename_from_d_command() {
 
 bool is_handle_device(std::string_view name) {
   for (std::string_view d : kHandleDevices)
-    if (same_blind(name, d)) return true;
+    if (equals_blind(name, d)) return true;
   return false;
 }
 

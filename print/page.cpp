@@ -18,6 +18,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace prt {
 namespace {
@@ -42,12 +43,8 @@ constexpr std::array<SignBox, 6> kSignBoxes = {{
     {58, 43, 26, 30, 37, 47}, {59, 43, 50, 54, 61, 71}, {60, 43, 74, 79, 85, 95},
 }};
 
-std::string trim(std::string_view s) {
-  std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  std::size_t b = s.find_last_not_of(' ');
-  return std::string{s.substr(a, b - a + 1)};
-}
+// Values are padded with spaces only; a tab is text.
+std::string trim_spaces(std::string_view s) { return trimmed(s, " "); }
 
 std::string right_justified(std::string_view s, int width) {
   std::string t{s};
@@ -77,7 +74,7 @@ std::string zero_text(const FieldRecord* f, int half) {
     std::snprintf(buf.data(), buf.size(), "%.*f", decimals_of(f), 0.0);
     text = buf.data();
   }
-  return trim(text);
+  return trim_spaces(text);
 }
 
 const MapEntry& entry_of(int page, int entry) {
@@ -126,7 +123,7 @@ std::string grouped(std::string_view t) {
 }
 
 std::string number_layout(std::string_view value, int width, const FieldRecord* f) {
-  std::string t = trim(value);
+  std::string t = trim_spaces(value);
   if (t == zero_text(f, 1) || !is_number_text(t)) return std::string{value};
   if (t.back() == 'K' || t.back() == 'k') {
     double v = read_number(t.c_str(), static_cast<int>(t.size()));
@@ -141,7 +138,7 @@ std::string number_layout(std::string_view value, int width, const FieldRecord* 
 }
 
 std::string zero_layout(std::string_view value, int width, const FieldRecord* f) {
-  if (trim(value) != zero_text(f, 0)) return std::string{value};
+  if (trim_spaces(value) != zero_text(f, 0)) return std::string{value};
   return right_justified(zero_text(f, 1), width);
 }
 
@@ -171,11 +168,11 @@ char first_of(std::string_view code) {
 std::string percentage(std::string_view label, std::string_view value) {
   char c = first_of("W-1-6");
   if (c != 'Y' && c != 'y') return {};
-  return std::string{label} + trim(value) + "%";
+  return std::string{label} + trim_spaces(value) + "%";
 }
 
 std::string sign_box(const SignBox& box, std::string_view value) {
-  std::string t = trim(value);
+  std::string t = trim_spaces(value);
   double v = read_number(t.c_str(), static_cast<int>(t.size()));
   if (!is_number_text(t) || v == 0) return std::string{value};
   char check = static_cast<char>(config().paper.check_char);
@@ -273,7 +270,7 @@ void dump_maps() {
     for (std::size_t i = 0; i < map.size(); ++i) {
       if (++lines >= 22) {
         hit_return();
-        clear_screen(11);
+        clear_screen(colour::kBackground);
         set_cursor(0, 0);
         lines = 0;
       }

@@ -44,9 +44,18 @@ enum LoaderError {
 std::string_view loader_error_text(int number);
 // "%s. {L%d [%s]}" with the text, the line counter and the file name; fatal.
 [[noreturn]] void errmsg(int number, std::string_view file_name);
-// "%s. {B%d C%d [%s]}" for the interpreter's own errors (1 "Bad I line",
-// 2 "propak() Wrong line type", 3 "Label missing", 4 "Bad J line").
-[[noreturn]] void pak_errmsg(int number, std::string_view pak_name);
+// The interpreter's own errors; the numbers index their texts.
+enum PakError {
+  kBadILine = 1,         // "Bad I line"
+  kUnknownCommand = 2,   // "propak() Wrong line type"
+  kLabelMissing = 3,     // "Label missing"
+  kBadJLine = 4,         // "Bad J line"
+};
+// "%s. {B%d C%d [%s]}" with the error's text, the block, the command and the PAK.
+[[noreturn]] void pak_errmsg(PakError error, std::string_view pak_name);
+
+// Separates the strings of an I or a J line's operand, as the reader stores it.
+constexpr char kJoin = 127;
 
 // ---- reading ------------------------------------------------------------------------
 constexpr int kLineMax = 120;       // a line with its line feed

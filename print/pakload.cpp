@@ -170,7 +170,7 @@ std::pair<int, int> label_position(std::string_view label) {
 
 void find_label(std::string_view label) {
   auto [b, c] = label_position(label);
-  if (b < 0) pak_errmsg(3, the_table.name);
+  if (b < 0) pak_errmsg(kLabelMissing, the_table.name);
   st().cur_block = b;
   st().cur_com = c;
 }

@@ -50,7 +50,6 @@ struct ReaderState {
 };
 ReaderState rs;
 
-constexpr char kJoin = 127;  // separates the strings of I and J lines
 
 bool is_line_type(char c) {
   return std::strchr("*:ABCDEGHIJKLNOPRSTVWXZ{", c) && c != 0;
@@ -171,7 +170,8 @@ void errmsg(int number, std::string_view file_name) {
   error("%s. {L%d [%s]}", t.c_str(), rs.lines, n.c_str());
 }
 
-void pak_errmsg(int number, std::string_view pak_name) {
+void pak_errmsg(PakError error_number, std::string_view pak_name) {
+  const int number = error_number;
   if (number < 1 || number >= static_cast<int>(kPakErrors.size())) error("pak_errmsg()");
   std::string t{kPakErrors[number]}, n{pak_name};
   error("%s. {B%d C%d [%s]}", t.c_str(), st().cur_block, st().cur_com, n.c_str());
@@ -348,7 +348,7 @@ void check_version(PakFile& f) {
   for (char& c : v) c = to_upper(c);
   if (std::find(kAcceptedVersions.begin(), kAcceptedVersions.end(), v) != kAcceptedVersions.end())
     return;
-  clear_screen(11);
+  clear_screen(colour::kBackground);
   std::string text = "Print version: ";
   text += kPrintVersion;
   text += "\n\nPAK/PCD files. Version numbers that will work:\n";

@@ -46,10 +46,10 @@ void release_print_data() {
 }
 
 void setting_up_screen() {
-  clear_screen(11);
-  write_text(22, 56, "Version:  ", 1);
-  write_text(22, 66, sess::release_version(), 1);
-  write_text(10, 27, " SETTING UP PRINT DATA... ", 2);
+  clear_screen(colour::kBackground);
+  write_text(22, 56, "Version:  ", colour::kLabel);
+  write_text(22, 66, sess::release_version(), colour::kLabel);
+  write_text(10, 27, " SETTING UP PRINT DATA... ", colour::kHighlight);
 }
 
 // A report of an older format that the reader cannot convert: the header
@@ -70,7 +70,7 @@ void conversion_message() {
                 st().report_name.c_str());
   bell();
   get_key();
-  write_text(23, 0, std::string(80, ' '), 11);
+  write_text(23, 0, std::string(80, ' '), colour::kBackground);
 }
 
 // A queue line without its line end; DOS files end their lines with CR LF.

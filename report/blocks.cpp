@@ -4,8 +4,10 @@
 
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 #include "toolkit/utils.h"
 
 namespace {
@@ -18,18 +20,11 @@ constexpr int kPromptRow = 10, kEntryRow = 11, kEntryCol = 29;
 constexpr int kListRow = 13, kListCol = 33, kListExtCol = 42;
 constexpr int kListTop = 13, kListLeft = 27, kListBottom = 22, kListRight = 50;
 constexpr int kPageRow = 23, kPageCol = 34;
-constexpr int kBoxColour = 11, kPromptColour = 3, kNameColour = 7, kTypedColour = 7;
+constexpr int kBoxColour = colour::kBackground, kPromptColour = colour::kFrame,
+              kNameColour = colour::kValue, kTypedColour = colour::kValue;
 constexpr int kTitleRoom = kBoxRight - kBoxLeft - 1;
 
 BlockPickerProbe picker_probe = nullptr;
-
-std::string upper(std::string_view s) {
-  std::string out{s};
-  std::transform(out.begin(), out.end(), out.begin(), to_upper);
-  return out;
-}
-
-bool same_blind(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
 std::size_t last_component_start(std::string_view path) {
   const std::size_t cut = path.find_last_of("\\:");
@@ -126,7 +121,7 @@ struct Picker {
     pop_box(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, fitted_title(listing), kBoxColour);
     write_text_centred(kPromptRow, prompt, kPromptColour);
     write_text(kPageRow, kPageCol, "PGUP/PGDN", kPromptColour);
-    show_ext = !same_blind(extension_of(listing), block_extension());
+    show_ext = !equals_blind(extension_of(listing), block_extension());
     names = list_block_names(listing, names_only);
     top = 0;
     draw_entry();
@@ -216,7 +211,7 @@ bool block_char_accepted(std::string_view typed, char c, bool names_only) {
 bool names_scrap(std::string_view path) {
   std::string_view last = path.substr(last_component_start(path));
   last = last.substr(0, last.find('.'));
-  return same_blind(last, kReservedBlockName);
+  return equals_blind(last, kReservedBlockName);
 }
 
 std::vector<BlockName> list_block_names(std::string_view pattern, bool names_only) {
@@ -228,7 +223,7 @@ std::vector<BlockName> list_block_names(std::string_view pattern, bool names_onl
     const std::string name = upper(e.name);
     const std::size_t dot = name.find('.');
     BlockName b{name.substr(0, dot), dot == std::string::npos ? std::string{} : name.substr(dot + 1)};
-    if (b.name.empty() || same_blind(b.name, kReservedBlockName)) continue;
+    if (b.name.empty() || equals_blind(b.name, kReservedBlockName)) continue;
     const bool ok = std::all_of(b.name.begin(), b.name.end(), [&](char c) {
       return allowed.find(c) != std::string_view::npos || (!names_only && c == '-');
     });

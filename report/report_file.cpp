@@ -9,6 +9,7 @@
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -262,13 +263,13 @@ bool copy_file(std::string_view from, std::string_view to) {
 std::string file_name_of(std::string_view path) { return std::string{path.substr(directory_part(path).size())}; }
 
 void row24_message(const std::string& text) {
-  write_text_max(24, kMessageCol, text, 9, kMessageEnd - kMessageCol + 1);
+  write_text_max(24, kMessageCol, text, colour::kMessage, kMessageEnd - kMessageCol + 1);
   bell();
 }
 
 void blank_row(int row, int col, int n) {
   set_position(row, col);
-  write_repeat(n, ' ', 11);
+  write_repeat(n, ' ', colour::kBackground);
 }
 
 // "Disk Full!" until there is room; false when the user abandons.
@@ -279,7 +280,7 @@ bool room_for_report(std::string_view path) {
     // anything beyond 4 GB, which a 32-bit count would wrap.
     const std::uint32_t room = (free < 0 || free > 0xFFFFFFFFLL) ? 0xFFFFFFFFu : static_cast<std::uint32_t>(free);
     if (room >= report_size()) return true;
-    write_text(24, 0, "Disk Full!: A=Abort/R=Retry ", 9);
+    write_text(24, 0, "Disk Full!: A=Abort/R=Retry ", colour::kMessage);
     set_cursor(24, 27);
     bell();
     const Key k = get_key_in("AR\r", 1);
@@ -306,7 +307,7 @@ bool keeps_backup() { return sess::byte(sess::kKeepBackup) != 0; }
 // replaced only after the new file is complete on disk.
 int save_once(std::string_view path, bool backup) {
   blank_row(24, 0, 22);
-  write_text(24, 1, "Saving...", 5);
+  write_text(24, 1, "Saving...", colour::kActiveLabel);
   if (!room_for_report(path)) {
     rs.abandoned = true;
     return 0;
@@ -348,7 +349,7 @@ bool ask_write_retry(std::string_view path) {
   constexpr int kRow = 23, kCol = 4;
   const std::string text = std::string{kHead} + fitted_path(path, 80 - kCol - kHead.size() - kTail.size()) +
                            std::string{kTail};
-  write_text(kRow, kCol, text, 9);
+  write_text(kRow, kCol, text, colour::kMessage);
   set_cursor(kRow, kCol + static_cast<int>(text.size()) - 1);  // the "\b": on the last blank
   const Key k = get_key_in("AR\r", 1);
   blank_row(kRow, 0, 80);

@@ -13,15 +13,18 @@
 #include "rules/grid_layout.h"
 #include "rules/grid_market.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace rules {
 
 namespace {
 
-constexpr int kWarning = 9, kValueColour = 1;
+constexpr int kValueColour = colour::kLabel;
 constexpr std::string_view kGridTitle = "*** Market Data Analysis (FNMA 1073) ***";
 constexpr std::string_view kLenderTitle = "**** LENDER INFORMATION ****";
 constexpr std::string_view kContains = "Carry forward destination field contains:";
@@ -39,18 +42,7 @@ CarryState state;
 
 std::string_view value_of(const FieldRecord& f) { return f.value ? std::string_view(f.value) : std::string_view(); }
 
-std::string_view skip_leading(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\n");
-  return a == std::string_view::npos ? std::string_view() : t.substr(a);
-}
-
-std::string trimmed(std::string_view t) {
-  t = skip_leading(t);
-  std::size_t b = t.find_last_not_of(" \t\n");
-  return b == std::string_view::npos ? std::string() : std::string(t.substr(0, b + 1));
-}
-
-bool blank(std::string_view t) { return skip_leading(t).empty(); }
+bool blank(std::string_view t) { return trim_start(t).empty(); }
 
 // Case-insensitive equality of the first `n` characters of both texts.
 bool same_over(std::string_view a, std::string_view b, int n) {
@@ -61,11 +53,6 @@ bool same_over(std::string_view a, std::string_view b, int n) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (to_upper(a[i]) != to_upper(b[i])) return false;
   return true;
-}
-
-std::string upper(std::string t) {
-  for (char& c : t) c = to_upper(c);
-  return t;
 }
 
 bool ticked(std::string_view t) { return !t.empty() && to_upper(t[0]) == 'X'; }
@@ -117,7 +104,7 @@ std::string address_unit(const Source& s) {
   return address + "-" + trimmed(s.text('A', 1, 7));
 }
 
-std::string project_name(const Source& s) { return std::string(skip_leading(s.text('A', 1, 9))); }
+std::string project_name(const Source& s) { return std::string(trim_start(s.text('A', 1, 9))); }
 
 std::string property_rights(const Source& s) {
   const bool fee = !blank(s.text('A', 1, 16)), lease = !blank(s.text('A', 1, 17));
@@ -332,13 +319,13 @@ FieldRecord& coded_field(char section, int page, int number) {
 bool carry_text(FieldRecord& dest, std::string_view new_text, std::string_view comparison, std::string_view code,
                 std::string_view title, std::string_view label) {
   const std::string_view current = value_of(dest);
-  if (same_over(skip_leading(current), skip_leading(new_text), dest.length)) return false;
+  if (same_over(trim_start(current), trim_start(new_text), dest.length)) return false;
   std::string text(new_text), compare(comparison);
   if (sess::byte(sess::kUpperCase)) {
     text = upper(text);
     compare = upper(compare);
   }
-  if (!blank(current) && !same_over(skip_leading(current), skip_leading(compare), dest.length)) {
+  if (!blank(current) && !same_over(trim_start(current), trim_start(compare), dest.length)) {
     const int option = sess::byte(sess::kCarryForward);
     if (option == kAskAlways) {
       if (!ask_replace(text, current, dest.length, code, title, label)) return false;
@@ -385,18 +372,18 @@ bool ask_replace(std::string_view new_text, std::string_view dest_text, int leng
   const Rect saved{kTop, static_cast<std::uint8_t>(left), kBottom + 1,
                    static_cast<std::uint8_t>(std::min(right + 1, 79))};
   save_window(saved);
-  pop_box(left, kTop, right, kBottom, "", kWarning);
+  pop_box(left, kTop, right, kBottom, "", colour::kWarning);
   const auto centred = [&](int row, std::string_view t, int colour) {
     write_text(row, left + (right - left + 1 - static_cast<int>(t.size())) / 2, t, colour);
   };
-  centred(7, kContains, kWarning);
+  centred(7, kContains, colour::kWarning);
   centred(8, shown_old, kValueColour);
-  centred(9, kReplaceWith, kWarning);
+  centred(9, kReplaceWith, colour::kWarning);
   centred(10, shown_new, kValueColour);
-  centred(12, head, kWarning);
-  centred(13, name, kWarning);
-  centred(14, code, kWarning);
-  centred(16, kYesNo, kWarning);
+  centred(12, head, colour::kWarning);
+  centred(13, name, colour::kWarning);
+  centred(14, code, colour::kWarning);
+  centred(16, kYesNo, colour::kWarning);
   const int prompt_col = left + (right - left + 1 - static_cast<int>(kYesNo.size())) / 2;
   set_cursor(16, prompt_col + static_cast<int>(kYesNo.size()) - 1);
   bell();
@@ -543,10 +530,10 @@ void guideline_note(int, char) {
       note = true;
       if (g != shown) continue;
       const int base = grid::total(grid::kSummaryTotals, c);
-      if (flags.gross) grid::draw_in_colour(grid::summary_field(base + kGrossOffset), kWarning);
-      if (flags.net) grid::draw_in_colour(grid::summary_field(base + kNetOffset), kWarning);
+      if (flags.gross) grid::draw_in_colour(grid::summary_field(base + kGrossOffset), colour::kWarning);
+      if (flags.net) grid::draw_in_colour(grid::summary_field(base + kNetOffset), colour::kWarning);
     }
-  if (note) show_at(23, 22, kGuidelineNote, kWarning);
+  if (note) show_at(23, 22, kGuidelineNote, colour::kWarning);
 }
 
 }  // namespace rules

@@ -11,6 +11,7 @@
 #include "rules/grid_market.h"
 #include "rules/site_links.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 
@@ -21,10 +22,12 @@ namespace {
 constexpr std::string_view kNotApplicable = "       N/A";
 constexpr std::string_view kUnitTitle = "**** SUBJECT UNIT ****";
 constexpr std::string_view kCostTitle = "**** COST APPROACH ****";
-constexpr int kHintRow = 24, kHintCol = 32, kHintColour = 9, kHintClearColour = 11, kHintWidth = 28;
-constexpr int kRatioRow = 23, kRatioCol = 26, kRatioColour = 9;
+constexpr int kHintRow = 24, kHintCol = 32, kHintColour = colour::kMessage,
+              kHintClearColour = colour::kBackground, kHintWidth = 28;
+constexpr int kRatioRow = 23, kRatioCol = 26, kRatioColour = colour::kMessage;
 // Field numbers of H-1 as the codes show them.
-constexpr int kSquareFeet = 1, kCostPerFoot = 2, kReproduction = 3, kAmountsMark = 4, kPercentsMark = 5,
+constexpr int kSquareFeet = 1, kCostPerFoot = 2, kReproduction = 3, kAmountsMark = 4,
+              kPercentsMark = 5,
               kFirstPercent = 6, kFirstAmount = 9, kTotalDepreciation = 12, kDepreciated = 13, kLand = 14,
               kAmenities = 15, kIndicated = 18;
 // F-1's age and life fields.

@@ -10,6 +10,7 @@
 #include "rules/field_ops.h"
 #include "rules/grid_layout.h"
 #include "rules/site_links.h"
+#include "toolkit/colours.h"
 #include "toolkit/numbers.h"
 
 namespace rules {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::string_view kLetters = "FSOBG";
 constexpr int kLines = 30, kLineFields = 90;
-constexpr int kWarning = 9;
 // Field numbers of N-1 as the codes show them.
 constexpr std::array<int, kTotalCount> kSubTotals{102, 104, 106, 108, 110, 122};
 constexpr std::array<int, kTotalCount> kTotals{103, 105, 107, 109, 111, 123};
@@ -134,7 +134,7 @@ void recalc(int left, std::string_view old_text, bool full, bool feed, bool may_
     for (int k = 0; k < 2; ++k) {
       if (k == 0 ? r.first_valid : r.second_valid) continue;
       int index = 3 * line + k;
-      grid::draw_in_colour(list_field(index), kWarning);
+      grid::draw_in_colour(list_field(index), colour::kWarning);
       if (may_bell && !belled && index == left) {
         bell();
         belled = true;

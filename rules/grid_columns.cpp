@@ -4,6 +4,7 @@
 #include "rules/context.h"
 #include "rules/field_ops.h"
 #include "rules/grid_layout.h"
+#include "toolkit/key_intents.h"
 
 namespace rules {
 
@@ -56,7 +57,7 @@ void set_column_window() {
 // Up and its equivalents, and the editor's previous-page result, which it
 // hands over as key 0 with the proposal -1.
 bool backwards(int proposed, Key key) {
-  return key == key::Up || key == key::F5 || key == key::CtrlE || key == kPreviousPageKey ||
+  return intent_of(key) == Intent::kUp || key == kPreviousPageKey ||
          (key == 0 && proposed == -1);
 }
 

@@ -12,8 +12,10 @@
 #include "rules/field_ops.h"
 #include "rules/grid_layout.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace rules {
 
@@ -21,9 +23,9 @@ using namespace grid;
 
 namespace {
 
-constexpr int kWarning = 9;           // colour of anything beyond a limit
 constexpr int kSummaryHeading = 1;
-constexpr int kMessageRow = 24, kMessageCol = 43, kMessageWidth = 28, kMessageColour = 11;
+constexpr int kMessageRow = 24, kMessageCol = 43, kMessageWidth = 28,
+              kMessageColour = colour::kBackground;
 constexpr Key kTypeOn = 6;            // queued after a sign so that typing goes on behind it
 constexpr std::string_view kAdjustmentChars = "1234567890+-/Kk.,%";
 constexpr std::string_view kGlaLabel = "*** Gross Living Area (Sq.Ft.) [GLA Adj. $______/SF] ***";
@@ -41,20 +43,6 @@ GridState state;
 bool signed_display() { return sess::byte(sess::kSignedAdjust) != 0; }
 
 std::string text_of(const FieldRecord& f) { return f.value ? std::string(f.value) : std::string(); }
-
-std::string trimmed(std::string_view t) {
-  std::size_t a = t.find_first_not_of(" \t\n");
-  if (a == std::string_view::npos) return {};
-  std::size_t b = t.find_last_not_of(" \t\n");
-  return std::string(t.substr(a, b - a + 1));
-}
-
-bool same_word(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
-}
 
 // A number formatted for a field as an adjustment is: signed when the
 // session asks for it.
@@ -85,7 +73,7 @@ bool plain_number(const FieldRecord& f, std::string_view text, double& value) {
   const char* zero = sess::text(sess::kZeroTexts + sess::kZeroTextBytes * f.zero_text());
   std::string z(zero, strnlen(zero, sess::kZeroTextBytes));
   z = trimmed(z);
-  if (!z.empty() && same_word(trimmed(t), z)) {
+  if (!z.empty() && equals_blind(trimmed(t), z)) {
     value = 0;
     return true;
   }
@@ -167,7 +155,7 @@ void store_totals(const Comparable& c, const Sums& s) {
 }
 
 void draw_flagged(const FieldRecord& f, bool flag) {
-  if (flag) draw_in_colour(f, kWarning);
+  if (flag) draw_in_colour(f, colour::kWarning);
   else redraw_field(f);
 }
 
@@ -256,7 +244,7 @@ int sum_adjustments_for(char section, bool draw, int proposed, Key key) {
   Sums s = add_up(c);
   if (!recalc && !field_changed(shown[left])) {
     if (draw && !left_price && std::fabs(read_adjustment(shown[left].value, s.price).amount) > s.line_limit) {
-      draw_in_colour(shown[left], kWarning);
+      draw_in_colour(shown[left], colour::kWarning);
       bell();
     }
     return proposed;
@@ -273,7 +261,7 @@ int sum_adjustments_for(char section, bool draw, int proposed, Key key) {
     }
     if (std::fabs(l.amount) > s.line_limit) {
       if (is_left) ring = true;
-      if (on_screen && (is_left || left_price || recalc)) draw_in_colour(f, kWarning);
+      if (on_screen && (is_left || left_price || recalc)) draw_in_colour(f, colour::kWarning);
     } else if (on_screen && l.page == kPage1 && left_price) {
       redraw_field(f);
     }
@@ -396,7 +384,7 @@ int gla_adjustment_entry(int field, Key) {
   int width = c.field(kPage1, kLivingArea).length + 1;
   char text[64];
   std::snprintf(text, sizeof text, "%+*.0f Sq. Ft. Difference", width, living_area_difference(c));
-  show_at(kMessageRow, kMessageCol, text, kWarning);
+  show_at(kMessageRow, kMessageCol, text, colour::kWarning);
   return field;
 }
 
@@ -451,7 +439,7 @@ int superior_inferior(int proposed, Key key) {
   FieldRecord& adjustment = t[ed.field + 1];
   if (!trimmed(text_of(adjustment)).empty()) return proposed;
   const std::string description = trimmed(text_of(t[ed.field]));
-  const char* sign = same_word(description, "Superior") ? "-" : same_word(description, "Inferior") ? "+" : nullptr;
+  const char* sign = equals_blind(description, "Superior") ? "-" : equals_blind(description, "Inferior") ? "+" : nullptr;
   if (!sign) return proposed;
   put_text(adjustment, sign);
   if (grid_shown(c.grid)) redraw_field(adjustment);

@@ -12,6 +12,7 @@
 #include "rules/context.h"
 #include "rules/field_ops.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
@@ -20,7 +21,7 @@ namespace rules {
 
 namespace {
 
-constexpr int kWarning = 9, kClearColour = 11, kCurrentRow = 5;
+constexpr int kClearColour = colour::kBackground, kCurrentRow = 5;
 constexpr int kMessageRow = 24, kMessageCol = 43;
 constexpr int kLandUseWidth = 28, kRangeWidth = 31;
 constexpr std::string_view kLandUseOver = "Total Land Usage Over 100%";
@@ -29,7 +30,8 @@ constexpr std::string_view kAgeOut = "Predominant Age Out of Range";
 constexpr std::string_view kExceptionsNote = "Note Neighborhood Analysis Exceptions";
 
 // B-1, indices from 0.
-constexpr int kFirstUse = 19, kOtherUse = 26, kOtherDescription = 27, kChangeOfUse = 28, kTotalUse = 48;
+constexpr int kFirstUse = 19, kOtherUse = 26, kOtherDescription = 27, kChangeOfUse = 28,
+              kTotalUse = 48;
 constexpr int kFirstRange = 36, kLastRange = 47, kRangeSize = 3;
 
 const char* text(const FieldRecord& f) { return f.value ? f.value : ""; }
@@ -71,7 +73,7 @@ bool exception_row(const FieldRecord* fields, int head) {
 
 void highlight_row(const FieldRecord* fields, int head) {
   const FieldRecord& f = fields[head];
-  if (f.label && exception_row(fields, head)) show_at(f.label_row, f.label_col, f.label, kWarning);
+  if (f.label && exception_row(fields, head)) show_at(f.label_row, f.label_col, f.label, colour::kWarning);
 }
 
 // ---- forward skips ----------------------------------------------------------------------
@@ -204,7 +206,7 @@ int land_use_check(int proposed, Key) {
     clear_message(kLandUseWidth);
     return proposed;
   }
-  message(kLandUseOver, kWarning);
+  message(kLandUseOver, colour::kWarning);
   if (proposed >= kFirstUse && proposed <= kOtherDescription) return proposed;
   ring();
   return ed.field;
@@ -241,7 +243,7 @@ int predominant_check(int proposed, Key) {
   ring();
   // Price and age groups alternate: condominium price, age, single family price, age.
   const bool price = ((low - kFirstRange) / kRangeSize) % 2 == 0;
-  message(price ? kValueOut : kAgeOut, kWarning);
+  message(price ? kValueOut : kAgeOut, colour::kWarning);
   return ed.field;
 }
 
@@ -270,7 +272,7 @@ void neighborhood_exceptions_note(int, char) {
   const FieldRecord* fields = page_fields('B', 1);
   for (int head : kNeighborhoodRows)
     if (!empty(fields[head + kFairColumn]) || !empty(fields[head + kPoorColumn])) {
-      show_at(20, 43, kExceptionsNote, kWarning);
+      show_at(20, 43, kExceptionsNote, colour::kWarning);
       return;
     }
 }

@@ -10,7 +10,9 @@
 #include "rules/grid_market.h"
 #include "rules/site.h"
 #include "rules/site_links.h"
+#include "toolkit/colours.h"
 #include "toolkit/numbers.h"
+#include "toolkit/pick_list.h"
 #include "toolkit/screen.h"
 
 namespace rules {
@@ -22,7 +24,8 @@ constexpr int kPrintNames = 1, kCostRounding = 2, kAgeLife = 3, kGlaFactor = 4, 
               kPrintPercents = 6, kFunctionalAfter = 7, kCarryDimensions = 8;
 constexpr int kRemainingLifeTo = 48;
 
-constexpr int kFrameColour = 11, kLabelColour = 5, kKindRow = 24, kKindCol = 74;
+constexpr int kFrameColour = colour::kBackground, kLabelColour = colour::kActiveLabel,
+              kKindRow = 24, kKindCol = 74;
 constexpr int kDialogTop = 10, kDialogBottom = 15, kLabelRow = 12;
 
 struct OptionDialog {

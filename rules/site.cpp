@@ -9,6 +9,7 @@
 #include "rules/context.h"
 #include "rules/field_ops.h"
 #include "rules/site_links.h"
+#include "toolkit/colours.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -20,7 +21,7 @@ constexpr std::string_view kDimensions = "C-1-1", kArea = "C-1-2", kView = "C-2-
                            kCarryDimensions = "W-1-8";
 constexpr std::string_view kSiteTitle = "**** SITE ****";
 constexpr std::string_view kGridTitle = "*** Market Data Analysis (FNMA 1073) ***";
-constexpr int kDialogColour = 9;
+constexpr int kDialogColour = colour::kMessage;
 constexpr int kAreaIndex = 1, kViewIndex = 3;
 constexpr Rect kWholeScreen{0, 0, 24, 79};
 constexpr std::array<std::string_view, 5> kFourSidedChoices{

@@ -10,8 +10,6 @@
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "platform/video.h"
-#include "toolkit/keys.h"
-#include "toolkit/screen.h"
 
 namespace sess {
 namespace {
@@ -34,6 +32,7 @@ struct SessionState {
   std::string release{kBuiltInRelease};
   std::vector<ReleaseFn> releases;
   ReleaseFn remove_hooks = nullptr;
+  ExitScreenFn exit_screen = nullptr;
   bool exiting = false;
 
   SessionState() {
@@ -82,6 +81,8 @@ std::string read_release_version(std::string_view code) {
   return result;
 }
 
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
 bool set_command(int slot, std::string_view text) {
   std::uint8_t* block = psp_block();
   if (!block) return false;
@@ -126,7 +127,7 @@ int report_location(std::string_view report_name) {
   constexpr std::string_view kDefaults = "DEFAULTS";
   if (report_name.size() < kDefaults.size()) return DATPATH;
   for (std::size_t i = 0; i < kDefaults.size(); ++i)
-    if (to_upper(report_name[i]) != kDefaults[i]) return DATPATH;
+    if (upper(report_name[i]) != kDefaults[i]) return DATPATH;
   return DEFPATH;
 }
 
@@ -155,6 +156,8 @@ void on_exit_release(ReleaseFn fn) {
 
 void on_exit_remove_hooks(ReleaseFn fn) { state().remove_hooks = fn; }
 
+void on_exit_screen(ExitScreenFn fn) { state().exit_screen = fn; }
+
 void exit_with_message(int code, std::string_view text) {
   SessionState& s = state();
   // A release callback that fails on memory must not run the routine again.
@@ -164,17 +167,12 @@ void exit_with_message(int code, std::string_view text) {
     releases.swap(s.releases);
     for (ReleaseFn fn : releases) fn();
   }
-  if (!text.empty()) write_text(23, 0, text, 9);
-  if (code != 0) {
-    write_text(24, 0, "Hit RETURN when ready", 9);
-    while (get_key() != key::Enter) {
-    }
-  }
+  if (s.exit_screen) s.exit_screen(code, text);
   if (ReleaseFn fn = s.remove_hooks) {
     s.remove_hooks = nullptr;
     fn();
   }
-  set_cursor_type(6, 7);
+  pc::bios_set_cursor_type(6, 7);
   pc::terminate(code);
 }
 

@@ -66,6 +66,10 @@ using ReleaseFn = void (*)();
 void on_exit_release(ReleaseFn fn);
 // Restores the interrupt vectors; installed by the toolkit's hooks.
 void on_exit_remove_hooks(ReleaseFn fn);
+// The exit routine's screen work: the message on row 23 and, when the code is
+// not 0, the wait for Enter. The screen toolkit above installs it before main.
+using ExitScreenFn = void (*)(int code, std::string_view text);
+void on_exit_screen(ExitScreenFn fn);
 
 // The one way a module ends.
 [[noreturn]] void exit_with_message(int code, std::string_view text);

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "session/session.h"
+#include "storage/fatal.h"
 #include "storage/lzwc.h"
 
 namespace storage {
@@ -78,7 +78,7 @@ void cfTerm() {
   bool failed = false;
   for (CfFile& f : cfState.slots)
     if (f.stream && cfClose(&f) != 0) failed = true;
-  if (failed) sess::exit_with_message(1, "Unable to close files in cf.c:cfTerm()");
+  if (failed) fatal_exit("Unable to close files in cf.c:cfTerm()");
   lzwcTerm();
   rleCloseAll();
 }

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
+#include "storage/fatal.h"
 #include "storage/stream_items.h"
 
 namespace storage {
@@ -89,7 +89,7 @@ inline Walk walk(const Entry* t, int prefix, int c) {
   }
 }
 
-[[noreturn]] void fatal(std::string_view text) { sess::exit_with_message(1, text); }
+[[noreturn]] void fatal(std::string_view text) { fatal_exit(text); }
 
 // ---- the full table's encoder index --------------------------------------------
 // Every code gets a name, a number below kIndexSize, chosen so that the

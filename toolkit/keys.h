@@ -1,10 +1,10 @@
-// Key reader with its push-back stack, key filters, pick list, character
-// tests and the two interrupt hooks.
+// The key reader with its push-back stack, and the two interrupt hooks (the
+// print-screen key is run between reads).
 #pragma once
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include "platform/keycodes.h"
+#include "toolkit/chars.h"  // the character tests most key users want
 
 using Key = key::Code;
 
@@ -12,30 +12,19 @@ Key get_key();
 int push_key(Key k);        // 1 when full (nothing pushed), else 0
 Key peek_pushed();          // 0 when empty
 void clear_pushed();
+// Back to the reader's state at start-up: nothing pushed, no print screen
+// pending, no critical error, no note standing. Installed hooks stay installed.
+void reset_keys();
 void push_keys(const Key* list);  // 0-terminated
 void push_text(std::string_view text);
 int pushed_count();
 bool key_waiting();         // a pushed key or one at the keyboard
 void bell();
+// A letter key as its upper-case letter; other keys as they are.
+inline Key fold_key(Key k) { return (k >= 'a' && k <= 'z') ? static_cast<Key>(k - 32) : k; }
 
-Key get_key_in(std::string_view allowed, int fold);
-Key get_key_default(Key dflt);
-void message_wait(std::string_view text);
 // Writes text that stays until the next key is read, then gives the screen back.
 void note_until_key(int row, int col, std::string_view text, int colour);
-int pick_list(int left, int top, int right, int bottom, std::string_view title,
-              std::span<const char* const> items, int start);
-
-// Character tests (ASCII letters only are folded).
-inline char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline bool is_printable(int c) { return c >= 32 && c <= 126; }
-inline bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-inline bool is_ascii(int c) { return c >= 0 && c < 128; }
-inline bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-const char* skip_blanks(const char* text);
-char* trim_right(char* text);
 
 // Hooks: critical error (last code = DOS error + 1, 0 none) and print screen.
 void install_hooks();

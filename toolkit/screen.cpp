@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/utils.h"
 
@@ -18,7 +19,7 @@ constexpr int kLevelBytes = pc::kVideoBytes;  // one whole screen per level
 constexpr std::uint8_t kCornerTL = 218, kCornerTR = 191, kCornerBL = 192, kCornerBR = 217;
 constexpr std::uint8_t kHorizontal = 196, kVertical = 179;
 constexpr std::uint8_t kTeeRight = 195, kTeeLeft = 180, kTeeDown = 194, kTeeUp = 193;
-constexpr int kFramesColour = 3, kTitleColour = 0;
+constexpr int kFramesColour = colour::kFrame, kTitleColour = colour::kBoxTitle;
 
 // Screen files: 8 bytes of header, then 80 x 25 cells of character and colour index.
 constexpr long kPageHeader = 8;
@@ -126,7 +127,7 @@ void write_repeat(int n, char ch, int colour) {
 }
 
 void write_underscores(int n) {
-  if (n > 0) write_repeat(n, '_', 6);
+  if (n > 0) write_repeat(n, '_', colour::kEmptyField);
 }
 
 void write_minus() { write_char('-', 6); }
@@ -247,6 +248,26 @@ void cursor_on() {
 void cursor_off() { set_cursor_type(15, 0); }
 
 void set_cursor_type(std::uint8_t start, std::uint8_t end) { pc::bios_set_cursor_type(start, end); }
+
+namespace {
+
+void show_exit(int code, std::string_view text) {
+  if (!text.empty()) write_text(23, 0, text, colour::kMessage);
+  if (code != 0) {
+    write_text(24, 0, "Hit RETURN when ready", colour::kMessage);
+    while (get_key() != key::Enter) {
+    }
+  }
+}
+
+}  // namespace
+
+void install_exit_screen() { sess::on_exit_screen(show_exit); }
+
+namespace {
+// Before main, so that even a failed handshake shows its message.
+const bool exit_screen_installed = (install_exit_screen(), true);
+}  // namespace
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "toolkit/colours.h"  // the colour index every write takes
+
 struct Rect {
   std::uint8_t top, left, bottom, right;
 };
@@ -44,6 +46,10 @@ int window_level();  // -1 when no window is saved
 void cursor_on();
 void cursor_off();
 void set_cursor_type(std::uint8_t start, std::uint8_t end);
+
+// The exit routine's message and its wait for Enter; installed before main
+// in every program that uses this toolkit.
+void install_exit_screen();
 
 void view_screen_file(std::string_view dos_name, int page);
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/cmdline.h"
+#include "session/session.h"
 #include "storage/cf.h"
 #include "storage/cftool/host_file.h"
+#include "storage/fatal.h"
 #include "storage/lzwc.h"
+#include "toolkit/screen.h"
 
 namespace {
 
@@ -125,6 +128,8 @@ constexpr pc::cli::Program kProgram{
 
 int main(int argc, char** argv) {
   if (const int code = pc::cli::parse(kProgram, argc, argv).exit_code; code >= 0) return code;
+  set_fatal_exit(sess::exit_with_message);  // a fault stops through the exit routine
+  install_exit_screen();
   cfInit();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "table") return table(args[1]);

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "addendum/editor.h"
+#include "addendum/addendum_editor.h"
 #include "addendum/sections_menu.h"
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "platform/process.h"
 #include "session/session.h"
 #include "toolkit/screen.h"

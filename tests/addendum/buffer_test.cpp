@@ -1,5 +1,5 @@
 // Edits of the edit buffer, the 998-character limits and the date text.
-#include "addendum/text_buffer.h"
+#include "text/buffer.h"
 
 #include <gtest/gtest.h>
 

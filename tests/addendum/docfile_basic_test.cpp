@@ -4,6 +4,7 @@
 #include "addendum/docfile.h"
 #include "platform/dos.h"
 #include "tests/addendum/store_fixture.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"shorter first", 1, {"X"}},
                       ReplaceCase{"middle same length", 2, {"Secoxd", "22 Oax"}},
                       ReplaceCase{"longer last", 3, {"Third and final", "333 Elm Road North", "extra"}},
-                      ReplaceCase{"shorter last", 3, {}}));
+                      ReplaceCase{"shorter last", 3, {}}),
+    test_names::CaseName{});
 
 TEST_F(DocFile, ZeroStringsIsOneByteAndReadsBackEmpty) {
   EXPECT_EQ(write_doc(lib, {}, 0), 0);

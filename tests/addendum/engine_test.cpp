@@ -1,6 +1,6 @@
 // The entry loop on the real screen and key reader: keys are pushed back
 // before the entry starts, so the entry reads them as type-ahead.
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +47,17 @@ Calls calls;
 class Engine : public testing::Test {
  protected:
   void SetUp() override {
-    clear_pushed();
+    reset_keys();
+    reset_engine();
     for (int i = 0; i < 16; ++i) sess::session()[sess::kColours + i] = static_cast<std::uint8_t>(0x10 + i);
     sess::session()[sess::kCarryIntoAddendum] = 0;
-    set_text_hooks({});
-    set_addendum_line(false);
     set_insert_mode(true);
     calls = {};
     clear_screen(11);
   }
   void TearDown() override {
-    clear_pushed();
-    set_addendum_line(false);
-    set_text_hooks({});
+    reset_keys();
+    reset_engine();
   }
   // A one-line field of `width` at (5, 10) holding `s`.
   static void field(const char* s, int width = 20) {
@@ -146,11 +144,11 @@ struct EndCase {
 class EndingKey : public testing::TestWithParam<EndCase> {
  protected:
   void SetUp() override {
-    clear_pushed();
-    set_text_hooks({});
+    reset_keys();
+    reset_engine();
     set_addendum_line(GetParam().mode == Mode::Addendum);
   }
-  void TearDown() override { set_addendum_line(false); }
+  void TearDown() override { reset_engine(); }
 };
 TEST_P(EndingKey, IsHandedBackAndLeavesTheText) {
   SCREEN_CONVERT(one_line(5, 10, 20));

@@ -1,7 +1,7 @@
 // Layout of text on a window: the pair table, word wraps, first-row
 // overruns, hyphens, the look-back, type-ahead and the cursor, checked on a
 // screen of our own.
-#include "addendum/text_layout.h"
+#include "text/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "addendum/docfile.h"
 #include "addendum/library_select.h"
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "form/fields.h"
 #include "report/report_file.h"
 #include "rules/context.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "form/fields.h"
 #include "tests/addendum/store_fixture.h"
 

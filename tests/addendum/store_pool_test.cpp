@@ -3,6 +3,7 @@
 
 #include "addendum/store.h"
 #include "tests/addendum/store_fixture.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"text before the default paragraph", {{"mine"}, {"dflt", D | P}}, 0, -1, true, 2},
         QueryCase{"dot line alone counts as text", {{".dot"}}, 0, -1, true, 1},
         QueryCase{"dot line before default text", {{".dot"}, {"dflt", D | P}, {""}, {""}}, -1, 1, true, 2},
-        QueryCase{"ruler only", {{kRulerText, R}}, -1, -1, false, 0}));
+        QueryCase{"ruler only", {{kRulerText, R}}, -1, -1, false, 0}),
+    test_names::CaseName{});
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 #include "platform/process.h"
 #include "session/session.h"
 #include "toolkit/keys.h"

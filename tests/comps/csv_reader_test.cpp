@@ -7,6 +7,7 @@
 
 #include "comps/csv_reader.h"
 #include "comps/csv_writer.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ TEST_P(CsvCases, ReadsAsRfc4180Says) {
   EXPECT_EQ(comps::read_csv_table(c.text), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CsvCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CsvCases, ::testing::ValuesIn(kCases), test_names::CaseName{});
 
 TEST(CsvReader, RecordsStartOnTheirLinesAndAnOpenQuoteIsReported) {
   std::vector<std::size_t> lines;

@@ -8,16 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "addendum/page_editor_hooks.h"
 #include "addendum/store.h"
 #include "exchange/exchange.h"
-#include "form/editor.h"
-#include "form/editor_text.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/editor_text.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "form/page_draw.h"
 #include "report/report_file.h"
 #include "rules/dispatch.h"
-#include "rules/grid_install.h"
+#include "page_editor/grid_install.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   open_report(report_path);
   addendum::open_addendum(name, false);
   form::set_save_hook(save);
-  form::install_text_engine();
+  form::install_text_engine(addendum::page_editor_hooks());
   rules::install_page_rules();
   rules::install_grid_rules();
   exchange::install_extract();

@@ -8,6 +8,7 @@
 #include "print/pconfig.h"
 #include "print/state.h"
 #include "tests/print/print_env.h"
+#include "tests/case_name.h"
 
 using namespace prt;
 using ptest::fatal_of;
@@ -255,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"version_102688", "V 102688\nT x\n", "Wrong file version", 1},
         LoadCase{"version_071387", "V 071387\nT x\n", "", 0},
         LoadCase{"version_lower", "v 071387\n", "Wrong line type", 1},
-        LoadCase{"version_any", "V ??????\nT x\n", "", 0}));
+        LoadCase{"version_any", "V ??????\nT x\n", "", 0}),
+    test_names::CaseName{});
 
 TEST_F(Pak, MissingFile) {
   EXPECT_EQ(fatal_of([] { loadpak("C:\\PAK\\NONE.PAK"); }),

@@ -10,6 +10,7 @@
 #include "print/pconfig.h"
 #include "print/state.h"
 #include "tests/print/print_env.h"
+#include "tests/case_name.h"
 
 using namespace prt;
 using ptest::fatal_of;
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"too_long", replace_once(Pcd{}.text(), "T Laser\n", "T " + std::string(130, 'L') + "\n"),
                 "Line to long", 30},
         BadCase{"version", "V 1.0\n", "Wrong file version", 1},
-        BadCase{"empty", "", "Wrong line type", 0}));
+        BadCase{"empty", "", "Wrong line type", 0}),
+    test_names::CaseName{});
 
 TEST_F(Config, MissingFile) {
   ptest::remove_file("PAK/torb.pcd");

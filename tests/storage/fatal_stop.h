@@ -8,10 +8,17 @@
 #include <string>
 
 #include "platform/host.h"
+#include "session/session.h"
+#include "storage/fatal.h"
+#include "toolkit/screen.h"
 
 class FatalStop {
  public:
   FatalStop() {
+    // The program's exit routine, as the form program passes it in: its
+    // message is what the tests read.
+    storage::set_fatal_exit(sess::exit_with_message);
+    install_exit_screen();
     const std::string base = testing::TempDir() + "storage_fatal_" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     keys_ = base + ".keys";
@@ -22,6 +29,7 @@ class FatalStop {
     pc::set_env("DUNSK_SCREEN", screen_);
   }
   ~FatalStop() {
+    storage::set_fatal_exit(nullptr);
     pc::unset_env("DUNSK_KEYS");
     pc::unset_env("DUNSK_SCREEN");
     std::remove(keys_.c_str());

@@ -1,4 +1,5 @@
 #include "toolkit/keys.h"
+#include "toolkit/key_prompts.h"
 
 #include <gtest/gtest.h>
 

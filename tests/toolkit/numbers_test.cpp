@@ -7,6 +7,7 @@
 #include <string>
 
 #include "session/session.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -123,12 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         FormatCase{"unsigned negative to K", -1500, 3, 0x00, 0, false, false, false, "-2K",
                    false}),
-    [](const testing::TestParamInfo<FormatCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    test_names::CaseName{});
 
 TEST(FormatNumber, ReadThenFormatTwelvePointSixK) {
   set_zero_texts();

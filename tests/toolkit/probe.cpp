@@ -9,7 +9,9 @@
 
 #include "platform/process.h"
 #include "session/session.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
+#include "toolkit/pick_list.h"
 #include "toolkit/screen.h"
 
 namespace {

@@ -30,17 +30,17 @@ std::string current_dir_with_slash(char drive) {
 
 TEST(ComposePath, LocationAsGiven) {
   set_location(sess::DATPATH, "C:", "\\APPRAISE\\DATA\\");
-  EXPECT_STREQ(compose_path(sess::DATPATH, "SMITH.C73"), "C:\\APPRAISE\\DATA\\SMITH.C73");
+  EXPECT_EQ(compose_path(sess::DATPATH, "SMITH.C73"), "C:\\APPRAISE\\DATA\\SMITH.C73");
 }
 
 TEST(ComposePath, ZeroTakesTheDefaultLocation) {
   set_location(sess::MASPATH, "D:", "\\MAS\\");
   set_location(sess::DOCPATH, "0:", "0:");
-  EXPECT_STREQ(compose_path(sess::DOCPATH, "X.DOC"), "D:\\MAS\\X.DOC");
+  EXPECT_EQ(compose_path(sess::DOCPATH, "X.DOC"), "D:\\MAS\\X.DOC");
   set_location(sess::DOCPATH, "E:", "0:");
-  EXPECT_STREQ(compose_path(sess::DOCPATH, "X.DOC"), "E:\\MAS\\X.DOC");
+  EXPECT_EQ(compose_path(sess::DOCPATH, "X.DOC"), "E:\\MAS\\X.DOC");
   set_location(sess::DOCPATH, "0:", "\\DOCS\\");
-  EXPECT_STREQ(compose_path(sess::DOCPATH, "X.DOC"), "D:\\DOCS\\X.DOC");
+  EXPECT_EQ(compose_path(sess::DOCPATH, "X.DOC"), "D:\\DOCS\\X.DOC");
 }
 
 TEST(ComposePath, EmptyTakesTheCurrentDriveAndDirectory) {

@@ -65,6 +65,10 @@ bool decimal_alignment();
 bool line_full();
 int field_length();  // capacity of the window last converted
 
+// Back to the engine's state at start-up: the default hooks, no addendum line
+// (no ruler, no alignment). The buffer and its window stay as they are.
+void reset_engine();
+
 // Insert mode lives in the session block (+1495, 1 = insert).
 bool insert_mode();
 void set_insert_mode(bool on);

@@ -1,4 +1,4 @@
-#include "addendum/text_buffer.h"
+#include "text/buffer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 
 namespace form {
 namespace {

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "form/editor.h"
-#include "form/menu.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/menu.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 
 namespace form {
 namespace {
@@ -79,11 +80,11 @@ struct MenuHooks {
 void write_menu_texts() {
   for (const MenuText& t : kMenuTexts) write_text(t.row, t.col, t.text, t.colour);
   std::string version(sess::release_version());
-  write_text(23, 77 - static_cast<int>(version.size()) + 1, version, 3);
+  write_text(23, 77 - static_cast<int>(version.size()) + 1, version, colour::kFrame);
 }
 
 void draw_menu() {
-  clear_screen(11);
+  clear_screen(colour::kBackground);
   for (const Rect& r : kMenuFrames) draw_box(r);
   for (const Divider& d : kMenuDividers) draw_divider(d);
   write_menu_texts();
@@ -159,10 +160,10 @@ int main_menu() {
         break;
       case key::F2: {
         bool saved = save_now(SaveMode::Quick);
-        clear_window(11, 24, 0, 24, 21);
+        clear_slot(status::kPrompt);
         write_menu_texts();
         if (!saved) {  // the menu texts cover the save's own message
-          clear_window(11, 24, 21, 24, 79);
+          clear_slot(status::kMenuTexts);
           show_not_saved();
         } else {
           show_saved();

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "addendum/text_buffer.h"
-#include "addendum/text_engine.h"
+#include "text/buffer.h"
+#include "text/engine.h"
+#include "toolkit/colours.h"
 
 namespace text {
 
@@ -20,8 +21,9 @@ constexpr int kRunPast = 5;         // columns a row may run past its end while 
 constexpr int kScreenCols = 80, kScreenRows = 25;
 
 // Colour indexes the layout paints in.
-constexpr int kTextColour = 7, kRoomColour = 6, kBeyondColour = 11, kOverflowColour = 9,
-              kMarkColour = 5;
+constexpr int kTextColour = colour::kValue, kRoomColour = colour::kEmptyField,
+              kBeyondColour = colour::kBackground, kOverflowColour = colour::kWarning,
+              kMarkColour = colour::kActiveLabel;
 
 struct FirstRow {
   std::uint8_t row = 0, col = 0;

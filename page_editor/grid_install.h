@@ -1,8 +1,8 @@
 // Connects the grid rules to the page editor and the navigator. Inline, so
 // that only the form program, which links the editor, pulls the editor in.
 #pragma once
-#include "form/editor.h"
-#include "form/menu.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/menu.h"
 #include "rules/grid_columns.h"
 #include "rules/grid_market.h"
 

@@ -1,4 +1,4 @@
-#include "addendum/editor.h"
+#include "addendum/addendum_editor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,12 @@
 #include "addendum/docfile.h"
 #include "addendum/library.h"
 #include "addendum/store.h"
-#include "addendum/text_engine.h"
-#include "form/editor.h"
+#include "text/engine.h"
+#include "page_editor/page_editor.h"
 #include "platform/dos.h"
 #include "report/blocks.h"
+#include "toolkit/colours.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -19,8 +21,10 @@ namespace addendum {
 namespace {
 
 constexpr Rect kWindow{kEditTop, 0, kEditBottom, 79};
-constexpr int kInsideColour = 6, kTextColour = 7, kBlockColour = 9, kBorderColour = 3;
-constexpr int kTitleCol = 34, kPromptCol = 2, kPromptKeyCol = 4, kRemainingCol = 54, kReturnCol = 26;
+constexpr int kInsideColour = colour::kEmptyField, kTextColour = colour::kValue,
+              kBlockColour = colour::kMessage, kBorderColour = colour::kFrame;
+constexpr int kTitleCol = 34, kPromptCol = 2, kPromptKeyCol = 4, kRemainingCol = 54,
+              kReturnCol = 26;
 constexpr int kSaveClear = 22;
 constexpr char kVertical = static_cast<char>(179);
 constexpr Rect kInfoBox{9, 13, 15, 67};
@@ -244,15 +248,35 @@ void paragraph_down() {
   st.row = kFirstTextRow;
 }
 
-bool is_vertical(Key k) {
-  switch (k) {
-    case key::Up: case key::Down: case key::PgUp: case key::PgDn: case key::Home: case key::End:
-    case key::CtrlE: case key::CtrlX: case key::F5: case key::F9:
-    case key::CtrlHome: case key::CtrlEnd: case key::CtrlPgUp: case key::CtrlPgDn:
-      return true;
-    default:
-      return k == key::ctrl('r') || k == key::ctrl('c') || k == key::ctrl('b');
+// The moves between lines that need no more than the key: one row a key.
+struct MoveRow {
+  Key key;
+  void (*move)();
+};
+constexpr MoveRow kLineMoves[] = {
+    // key              move
+    {key::PgUp, page_up},           {key::ctrl('r'), page_up},
+    {key::PgDn, page_down},         {key::ctrl('c'), page_down},
+    {key::CtrlHome, section_start}, {key::CtrlEnd, section_end},
+    {key::CtrlPgUp, paragraph_up},  {key::CtrlPgDn, paragraph_down},
+};
+
+// The move of a key: Up and Down by their intent, then the table; null for
+// any other key.
+void (*line_move(Key k))() {
+  switch (intent_of(k)) {
+    case Intent::kUp: return line_up;
+    case Intent::kDown: return line_down;
+    default: break;
   }
+  for (const MoveRow& row : kLineMoves)
+    if (row.key == k) return row.move;
+  return nullptr;
+}
+
+// A key that leaves the cursor's line: the line is filled again behind it.
+bool is_vertical(Key k) {
+  return line_move(k) != nullptr || k == key::Home || k == key::End || k == key::ctrl('b');
 }
 
 // ---- commands ---------------------------------------------------------------------
@@ -447,15 +471,11 @@ bool handle_key(Key k, bool was_empty) {
     key_right(k);
     return true;
   }
+  if (auto move = line_move(k)) {
+    move();
+    return true;
+  }
   switch (k) {
-    case key::Up: case key::CtrlE: case key::F5: line_up(); return true;
-    case key::Down: case key::CtrlX: case key::F9: line_down(); return true;
-    case key::PgUp: case key::ctrl('r'): page_up(); return true;
-    case key::PgDn: case key::ctrl('c'): page_down(); return true;
-    case key::CtrlHome: section_start(); return true;
-    case key::CtrlEnd: section_end(); return true;
-    case key::CtrlPgUp: paragraph_up(); return true;
-    case key::CtrlPgDn: paragraph_down(); return true;
     case key::Home: if (blocked) col() = 0; return true;
     case key::End: if (blocked) col() = std::min(line_length(cur()), kFilledLineMax); return true;
     default: break;

@@ -3,13 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
+#include "toolkit/key_prompts.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace form {
@@ -20,7 +23,7 @@ struct PromptText {
   const char* text;
 };
 
-constexpr int kBoxColour = 11, kTextColour = 10;
+constexpr int kBoxColour = colour::kBackground, kTextColour = colour::kAlert;
 
 // Each question's box (left, top, right, bottom) and texts.
 constexpr Rect kExitBox{7, 21, 13, 58};
@@ -117,12 +120,12 @@ bool zap_prompt() {
   std::string_view text = grid_slot() > 0        ? "ZAP Comp <Y/N>? N"
                           : shared.addendum_editing ? "ZAP Addendum <Y/N>? N"
                                                   : "ZAP Screen <Y/N>? N";
-  clear_window(11, 24, 0, 24, 21);
-  write_text(24, 0, text, 5);
+  clear_slot(status::kPrompt);
+  write_text(24, 0, text, colour::kActiveLabel);
   cursor_on();
   set_cursor(24, static_cast<int>(text.size()) - 1);
   Key k = get_key();
-  clear_window(11, 24, 0, 24, 21);
+  clear_slot(status::kPrompt);
   return k == 'y' || k == 'Y';
 }
 

@@ -1,4 +1,4 @@
-#include "addendum/text_layout.h"
+#include "text/layout.h"
 
 #include <algorithm>
 #include <cstring>

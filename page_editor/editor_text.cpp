@@ -1,19 +1,17 @@
-#include "form/editor_text.h"
+#include "page_editor/editor_text.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
-#include "addendum/store.h"
-#include "addendum/library_select.h"
-#include "addendum/text_engine.h"
 #include "form/calculator.h"
 #include "form/page_draw.h"
 #include "form/window_room.h"
+#include "text/engine.h"
 #include "toolkit/keys.h"
 
 namespace form {
 namespace {
+AddendumHooks addendum_hooks;  // as the program installed them; none before
+
 text::TextWindow to_engine(const TextWindow& w) {
   return {w.capacity, w.row, w.col, w.width, w.visible, w.cont_row, w.cont_col, w.cont_capacity, w.cont_width};
 }
@@ -61,23 +59,26 @@ Key calculator_line(char* text, int row, int col, int width, int& index) {
 int field_help_page() { return grid_slot() > 0 ? 2 : 0; }
 }  // namespace
 
-void install_text_engine() {
+void install_text_engine(const AddendumHooks& addendum) {
+  addendum_hooks = addendum;
   set_window_text_hook(show_through_engine);
   set_calculator_editor(calculator_line);
   text::TextHooks hooks;
   hooks.help_page = field_help_page;
-  addendum::fill_text_hooks(hooks);
-  addendum::library_text_hooks(hooks);
+  if (addendum.text_hooks) addendum.text_hooks(hooks);
   text::set_text_hooks(hooks);
 }
 
 void name_field_for_addendum(const char* code, FieldRecord* f, const TextWindow& window) {
-  addendum::FieldContext context{code, f, to_engine(window)};
-  const WindowRoom room = window_room(window);
-  std::copy(std::begin(room.ends), std::end(room.ends), std::begin(context.room_ends));
-  addendum::set_field_context(context);
+  if (addendum_hooks.name_field) addendum_hooks.name_field(code, f, to_engine(window), window_room(window));
 }
 
-void clear_field_for_addendum() { addendum::clear_field_context(); }
+void clear_field_for_addendum() {
+  if (addendum_hooks.clear_field) addendum_hooks.clear_field();
+}
+
+void show_addend_word(std::string_view code) {
+  if (addendum_hooks.show_addend_word) addendum_hooks.show_addend_word(code);
+}
 
 }  // namespace form

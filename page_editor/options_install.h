@@ -1,7 +1,7 @@
 // Connects Alt-O of the page editor to the options dialogs. Inline, so that
 // only the form program, which links the editor, pulls the editor in.
 #pragma once
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 #include "rules/context.h"
 #include "rules/options.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "form/editor.h"
-#include "form/editor_text.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/editor_text.h"
 #include "form/page_draw.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -23,9 +23,10 @@ bool group_text = false;
 
 void show_box(const FieldRecord& f, int number, bool numbers) {
   if (f.value && f.value[0]) {
-    write_char_at(f.value_row, f.value_col, f.value[0], 7);
+    write_char_at(f.value_row, f.value_col, f.value[0], colour::kValue);
   } else {
-    write_char_at(f.value_row, f.value_col, numbers ? static_cast<char>('0' + number) : '_', 6);
+    write_char_at(f.value_row, f.value_col, numbers ? static_cast<char>('0' + number) : '_',
+                  colour::kEmptyField);
   }
 }
 
@@ -42,7 +43,7 @@ void blank_typed_area(FieldRecord* fields, int head, int size) {
   const FieldRecord& h = fields[head];
   const FieldRecord& last = fields[head + size - 1];
   int width = last.value_col - h.value_col + 1;
-  if (width > 0) clear_window(11, h.value_row, h.value_col, h.value_row, h.value_col + width - 1);
+  if (width > 0) clear_window(colour::kBackground, h.value_row, h.value_col, h.value_row, h.value_col + width - 1);
 }
 
 // Typed text in a kind-3 head is no mark: it goes, and so does its display.
@@ -128,7 +129,7 @@ int edit_choice(FieldRecord* fields, TextWindow* /*windows*/, int index, Key k, 
         f.value[0] = static_cast<char>(k);
         f.value[1] = 0;
       }
-      write_char_at(f.value_row, f.value_col, static_cast<char>(k), 7);
+      write_char_at(f.value_row, f.value_col, static_cast<char>(k), colour::kValue);
       return index + 1;
     }
     if (!is_navigation(k)) bell();

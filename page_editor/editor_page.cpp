@@ -4,10 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "addendum/store.h"
 #include "form/calculator.h"
-#include "form/editor.h"
-#include "form/editor_text.h"
+#include "page_editor/page_editor.h"
+#include "page_editor/editor_text.h"
 #include "form/page_draw.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -16,9 +15,11 @@
 #include "rules/grid_columns.h"
 #include "rules/field_ops.h"
 #include "session/session.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 #include "toolkit/utils.h"
 
 namespace form {
@@ -61,8 +62,8 @@ int group_size(const FieldRecord& f) {
 
 void write_field_code(int index) {
   auto& ed = rules::editor();
-  clear_window(11, 0, 0, 0, 9);
-  write_text(0, 0, field_code(ed.section, ed.page, index), 4);
+  clear_slot(status::kFieldCode);
+  write_text(0, 0, field_code(ed.section, ed.page, index), colour::kFieldLabel);
 }
 
 void write_label(const FieldRecord& f, int colour) {
@@ -85,11 +86,11 @@ void show_status(int index, bool menu_flag) {
   const FieldRecord& f = pe.fields[index];
   const char* code = field_code(ed.section, ed.page, index);
   if (addend_index(code) >= 0) {
-    addendum::show_addend_word(code);  // colour 2 when the field's section holds text
+    show_addend_word(code);  // colour 2 when the field's section holds text
   } else {
-    write_text(24, 74, status_word(f), 1);
+    write_text(24, 74, status_word(f), colour::kLabel);
   }
-  if (menu_flag) write_text(24, 10, "MENU", 1);
+  if (menu_flag) write_text(24, 10, "MENU", colour::kLabel);
 }
 
 void help(int page) { view_screen_file("FORM.HLP", page); }
@@ -127,7 +128,7 @@ void redraw_value(const FieldRecord& f) {
   if (is_window_kind(f.kind())) {
     TextWindow w = f.group == 0 ? one_line_window(f) : pe.windows[f.group];
     draw_window(w);
-    show_window_text(w, f.value ? f.value : "", 7);
+    show_window_text(w, f.value ? f.value : "", colour::kValue);
   } else {
     rules::redraw_field(f);
   }
@@ -312,8 +313,8 @@ void run_comparables(Key k, std::string_view report_path, std::string_view repor
   if (pe.release) pe.release();
   pc::run_program(command);
   while (!pc::dos_exists(report_path)) {
-    write_text_centred(12, "Please Re-Insert Data Disk and", 9);
-    write_text_centred(13, "Strike a Key When Ready...", 9);
+    write_text_centred(12, "Please Re-Insert Data Disk and", colour::kMessage);
+    write_text_centred(13, "Strike a Key When Ready...", colour::kMessage);
     get_key();
   }
   if (!pe.reload || !pe.reload())
@@ -367,18 +368,18 @@ int leave_page_prompt(int& k) {
   std::string_view question = k == key::F3 ? "Are you sure <Y/N>? Y" : "Are these OK <Y/N>? Y";
   int result = kNoField;
   for (;;) {
-    clear_window(11, 24, 0, 24, 21);
-    write_text(24, 0, question, 5);
+    clear_slot(status::kPrompt);
+    write_text(24, 0, question, colour::kActiveLabel);
     cursor_on();
     set_cursor(24, 20);
     Key a = get_key();
     if (a == key::Enter) a = 'Y';
     if (a < 128) a = static_cast<Key>(to_upper(static_cast<char>(a)));
-    if (a == key::Up || a == key::CtrlE || a == key::F5) {
+    if (intent_of(a) == Intent::kUp) {
       result = last_stop_index();
       break;
     }
-    if (a == 'N' || a == key::CtrlX || a == key::Down || a == key::F9) {
+    if (a == 'N' || intent_of(a) == Intent::kDown) {
       // The column's first field is the base itself; on the second grid the
       // subject column before it holds no stops, so count from the base.
       result = first_stop(st.base_offset);
@@ -412,7 +413,7 @@ int leave_page_prompt(int& k) {
     }
     if (a == key::alt_letter('h')) { help(kPromptHelpPage); continue; }
   }
-  clear_window(11, 24, 0, 24, 21);
+  clear_slot(status::kPrompt);
   st.base_offset = 0;
   return result;
 }
@@ -432,7 +433,7 @@ void edit_window_field(int index) {
   clear_field_for_addendum();
   pe.text_offset = end_offset;
   if (static_cast<int>(text.size()) > f.length) text.resize(static_cast<std::size_t>(f.length));
-  clear_window(11, 24, 1, 24, 8);
+  clear_slot(status::kInsertWord);
   Key ending = last_key_of_entry();
   bool accepting = ending == key::Enter || ending == key::Tab || ending == key::ShiftTab;
   int kind = f.kind();
@@ -442,7 +443,7 @@ void edit_window_field(int index) {
     if (!t.empty() && accepting) {
       std::string padded(static_cast<std::size_t>(f.length) - t.size(), ' ');
       text = padded + t;
-      write_text(f.value_row, f.value_col, text, 7);
+      write_text(f.value_row, f.value_col, text, colour::kValue);
     }
   } else if (kind == kNumber || kind == kAdjust) {
     double v = read_number(text.c_str(), f.length);
@@ -454,8 +455,8 @@ void edit_window_field(int index) {
       format_number(v, out.data(), f.length, f.format, f.type);
       text = out.c_str();
       set_position(f.value_row, f.value_col);
-      write_repeat(f.length, '_', 6);
-      write_text(f.value_row, f.value_col, text, 7);
+      write_repeat(f.length, '_', colour::kEmptyField);
+      write_text(f.value_row, f.value_col, text, colour::kValue);
     }
     clear_reader_flags();
   }
@@ -486,19 +487,252 @@ void show_not_saved() {
   std::string_view path = report_names.path;
   std::size_t cut = path.find_last_of("\\:");
   std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  write_text(24, 22, "Error writing " + std::string(file) + ": not saved", 9);
+  write_text(24, 22, "Error writing " + std::string(file) + ": not saved", colour::kMessage);
 }
 void show_saved() {
   std::string_view path = report_names.path;
   std::size_t cut = path.find_last_of("\\:");
   std::string_view file = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  note_until_key(24, 22, "Saved " + std::string(file), 9);
+  note_until_key(24, 22, "Saved " + std::string(file), colour::kMessage);
 }
 void set_reload_hook(ReloadHook hook) { pe.reload = hook; }
 void set_release_hook(ReleaseHook hook) { pe.release = hook; }
 void set_report_paths(std::string_view path, std::string_view name) {
   report_names = {std::string(path), std::string(name)};
 }
+
+namespace {
+
+// ---- one field: enter, act on one key, leave --------------------------------------------
+
+// Entering a field: the rules have placed the cursor; a field that takes no
+// key (the end, a group member, a computed or display field) is shown and
+// passed over, any other gets its label, status and cursor.
+struct Entered {
+  bool takes_key;
+  int next;  // where a passed-over field sends the cursor
+};
+
+Entered enter_field(FieldRecord* fields, int field, int count, bool menu_flag) {
+  auto& st = editor_state();
+  auto& ed = rules::editor();
+  if (fields[field].is_end()) return {false, kNoField};
+  FieldRecord& f = fields[field];
+  if (group_text_edited()) {
+    clear_slot(status::kPrompt);
+    clear_group_text_edited();
+  }
+  bool heads_group = field + 1 < count && fields[field + 1].kind() == kMember;
+  if (!(field == st.last_entered && heads_group)) rules::remember_old_values(fields, field);
+  if (field != st.last_entered) pe.text_offset = 0;
+  st.last_entered = field;
+  ed.field = field;
+  write_label(f, colour::kActiveLabel);
+  int kind = f.kind();
+  if (kind == kMember || kind == kComputed || kind == kDisplay) {
+    if (f.value) write_text(f.value_row, f.value_col, f.value, kind == kMember ? colour::kValue : f.colour());
+    return {false, field + 1};
+  }
+  show_status(field, menu_flag);
+  if (is_choice(kind)) {
+    if (kind == kGroupText && f.value && std::strlen(f.value) >= 2) {
+      TextWindow w{f.length, f.value_row, f.value_col, f.length, f.length, 0, 0, 0, 0};
+      show_window_text(w, f.value, colour::kValue);
+    } else {
+      cursor_on();
+    }
+    set_cursor(f.value_row, f.value_col);
+  } else if (is_window_kind(kind)) {
+    edit_window_field(field);
+  }
+  return {true, field};
+}
+
+// One key on the field: an act may move `next` (kNoField leaves the page),
+// change the page's result key `k`, or ask for the field again without
+// leaving it (`again`: no leave rules run).
+struct Turn {
+  FieldRecord* fields;
+  TextWindow* windows;
+  int field;
+  bool menu_flag;
+  int k;
+  int next;
+  bool again = false;
+
+  FieldRecord& f() const { return fields[field]; }
+  int kind() const { return f().kind(); }
+};
+using PageAct = void (*)(Turn& t);
+
+void next_field(Turn& t) {
+  if (slot_selected()) carry_command(t.field);
+  if (is_choice(t.kind())) edit_choice(t.fields, t.windows, t.field, static_cast<Key>(t.k), group_size(t.f()));
+  t.next = t.field + 1;
+}
+
+void previous_field(Turn& t) {
+  int i = t.field - 1;
+  while (i >= 0 && non_stop(t.fields[i])) --i;
+  if (i < 0) {
+    t.next = kNoField;
+    t.k = kPreviousPage;
+  } else {
+    t.next = i;
+  }
+}
+
+void next_on_row(Turn& t) { t.next = stop_on_row(t.field, 1); }
+void previous_on_row(Turn& t) { t.next = stop_on_row(t.field, -1); }
+void stay(Turn&) {}
+void leave_page(Turn& t) { t.next = kNoField; }
+
+void leave_unsaved(Turn& t) {
+  editor_state().save_on_exit = false;
+  t.k = key::F3;
+  t.next = kNoField;
+}
+
+void to_menu(Turn& t) {
+  if (t.menu_flag) t.next = kNoField;
+}
+
+void save_quick(Turn&) {
+  const bool saved = save_now(SaveMode::Quick);
+  clear_slot(status::kPrompt);
+  if (saved) show_saved();
+}
+
+void documents(Turn& t) {
+  if (pe.hooks.documents) pe.hooks.documents(t.fields, t.field);
+  else bell();
+}
+
+void field_help(Turn&) { help(help_page()); }
+
+void options(Turn& t) {
+  if (pe.hooks.options) pe.hooks.options(t.fields, t.field);
+  t.again = true;
+}
+
+void extract(Turn& t) {
+  if (pe.hooks.extract) pe.hooks.extract(t.fields, t.field);
+  t.again = true;
+}
+
+// The calculator puts the screen back itself; on F3 the field shows its new
+// text, and the leave rules see the change like any other.
+void calculator(Turn& t) {
+  if (is_window_kind(t.kind())) calculate_into(t.f());
+}
+
+void comparables(Turn& t) {
+  if (slot_selected() && tag_in_comps_list(form_tag())) {
+    if (sess::byte(sess::kCompsAsChild)) {
+      run_comparables(static_cast<Key>(t.k), report_names.path, report_names.name);
+    } else {
+      t.next = kNoField;
+    }
+  }
+}
+
+// A sibling program that the form program hands over to, saving first.
+void hand_over_if(Turn& t, bool offered) {
+  if (offered) {
+    editor_state().save_on_exit = true;
+    t.next = kNoField;
+  }
+}
+void data_service(Turn& t) { hand_over_if(t, tag_in_data_service_list(form_tag()) && slot_selected()); }
+void scan(Turn& t) { hand_over_if(t, tag_in_scan_list(form_tag())); }
+void review(Turn& t) { hand_over_if(t, tag_in_review_list(form_tag())); }
+
+// Alt-1..Alt-6 swap columns, Ctrl-F1..Ctrl-F6 jump to a comparable, any other
+// key goes to a choice field.
+void other_key(Turn& t) {
+  const Key k = static_cast<Key>(t.k);
+  if (t.k >= key::Alt1 && t.k <= key::alt_digit(6) && (t.k & 0xFF) == 0) {
+    char l = rules::editor().section;
+    if (std::string_view("JKLRST").find(l) != std::string_view::npos) exchange_columns((t.k - key::Alt1) / 0x100 + 1);
+    else if (l == 'I') bell();
+    t.again = true;
+    return;
+  }
+  if (is_ctrl_f1_to_f6(k)) {
+    if (is_grid_page(current_page())) {
+      push_comparable(k);
+      t.next = kNoField;
+    }
+    return;
+  }
+  if (is_choice(t.kind())) t.next = edit_choice(t.fields, t.windows, t.field, k, group_size(t.f()));
+}
+
+struct PageKeyRow {
+  Key key;
+  PageAct act;
+};
+constexpr PageKeyRow kPageKeys[] = {
+    // key                 act
+    {key::Enter, next_field},
+    {key::Tab, next_on_row},
+    {key::ShiftTab, previous_on_row},
+    {key::Esc, leave_unsaved},
+    {key::F1, leave_page},
+    {key::ShiftF1, leave_page},
+    {key::F3, leave_page},
+    {key::F10, leave_page},
+    {key::PgUp, leave_page},
+    {key::PgDn, leave_page},
+    {key::AltZ, leave_page},
+    {key::F4, to_menu},
+    {key::F2, save_quick},
+    {key::F6, documents},
+    {key::alt_letter('h'), field_help},
+    {key::AltO, options},
+    {key::AltX, extract},
+    {key::AltEquals, calculator},
+    {key::AltC, comparables},
+    {key::AltE, comparables},
+    {key::AltM, data_service},
+    {key::AltI, scan},
+    {key::AltR, review},
+};
+
+struct PageIntentRow {
+  Intent intent;
+  PageAct act;
+};
+constexpr PageIntentRow kPageIntents[] = {
+    {Intent::kDown, next_field},
+    {Intent::kUp, previous_field},
+    {Intent::kRight, stay},
+};
+
+PageAct page_act(Key k) {
+  for (const PageKeyRow& row : kPageKeys)
+    if (row.key == k) return row.act;
+  const Intent intent = intent_of(k);
+  for (const PageIntentRow& row : kPageIntents)
+    if (row.intent == intent) return row.act;
+  return other_key;
+}
+
+// Leaving a field: its label goes back to the field-label colour, or on a
+// grid column its help line is blanked.
+void leave_field(const FieldRecord& f) {
+  if (slot_selected()) {
+    if (f.kind() != kComputed && f.label) {
+      // Help lines run past column 50; blank the whole line shown.
+      int end = f.label_col + static_cast<int>(std::strlen(f.label));
+      clear_window(colour::kBackground, 23, 0, 23, end > 50 ? std::min(end, 80) - 1 : 49);
+    }
+  } else {
+    write_label(f, colour::kFieldLabel);
+  }
+}
+
+}  // namespace
 
 int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
   auto& st = editor_state();
@@ -523,179 +757,30 @@ int edit_page(FieldRecord* fields, TextWindow* windows, bool menu_flag) {
   int count = count_fields(fields);
   if (field < 0 || field > count) field = 0;
 
-  bool rerun = false;
+  bool again = false;  // the same field once more, as Alt-O and Alt-X ask
   for (;;) {
-    int next = field;
-    if (!rerun) {
+    if (!again) {
       while (field < count && non_stop(fields[field])) ++field;
     }
-    rerun = false;
+    again = false;
     field = rules::run_entry_rules(field, static_cast<Key>(k > 0 ? k : 0));
     if (field < 0 || field > count) field = count;
     write_field_code(field);
-    bool leave_now = false;
-    if (fields[field].is_end()) {
-      next = kNoField;
-      leave_now = true;
-    }
-    if (!leave_now) {
-      FieldRecord& f = fields[field];
-      if (group_text_edited()) {
-        clear_window(11, 24, 0, 24, 21);
-        clear_group_text_edited();
-      }
-      bool heads_group = field + 1 < count && fields[field + 1].kind() == kMember;
-      if (!(field == st.last_entered && heads_group)) rules::remember_old_values(fields, field);
-      if (field != st.last_entered) pe.text_offset = 0;
-      st.last_entered = field;
-      ed.field = field;
-      write_label(f, 5);
-      int kind = f.kind();
-      if (kind == kMember || kind == kComputed || kind == kDisplay) {
-        if (f.value) write_text(f.value_row, f.value_col, f.value, kind == kMember ? 7 : f.colour());
-        next = field + 1;
-        leave_now = true;
-      } else {
-        show_status(field, menu_flag);
-        if (is_choice(kind)) {
-          if (kind == kGroupText && f.value && std::strlen(f.value) >= 2) {
-            TextWindow w{f.length, f.value_row, f.value_col, f.length, f.length, 0, 0, 0, 0};
-            show_window_text(w, f.value, 7);
-          } else {
-            cursor_on();
-          }
-          set_cursor(f.value_row, f.value_col);
-        } else if (is_window_kind(kind)) {
-          edit_window_field(field);
-        }
+
+    const Entered entered = enter_field(fields, field, count, menu_flag);
+    int next = entered.next;
+    if (entered.takes_key) {
+      Turn turn{fields, windows, field, menu_flag, get_key(), field};
+      page_act(static_cast<Key>(turn.k))(turn);
+      k = turn.k;
+      next = turn.next;
+      if (turn.again) {
+        again = true;
+        continue;
       }
     }
 
-    if (!leave_now) {
-      FieldRecord& f = fields[field];
-      int kind = f.kind();
-      k = get_key();
-      next = field;
-      switch (k) {
-        case key::Enter: case key::CtrlX: case key::Down: case key::F9:
-          if (slot_selected()) carry_command(field);
-          if (is_choice(kind)) edit_choice(fields, windows, field, static_cast<Key>(k), group_size(f));
-          next = field + 1;
-          break;
-        case key::Up: case key::CtrlE: case key::F5: {
-          int i = field - 1;
-          while (i >= 0 && non_stop(fields[i])) --i;
-          if (i < 0) {
-            next = kNoField;
-            k = kPreviousPage;
-          } else {
-            next = i;
-          }
-          break;
-        }
-        case key::Tab: next = stop_on_row(field, 1); break;
-        case key::ShiftTab: next = stop_on_row(field, -1); break;
-        case key::Right: case key::F8: case key::CtrlD: break;
-        case key::Esc:
-          st.save_on_exit = false;
-          k = key::F3;
-          next = kNoField;
-          break;
-        case key::F1: case key::ShiftF1: case key::F3: case key::F10: case key::PgUp: case key::PgDn:
-          next = kNoField;
-          break;
-        case key::F4:
-          if (menu_flag) next = kNoField;
-          break;
-        case key::F2: {
-          const bool saved = save_now(SaveMode::Quick);
-          clear_window(11, 24, 0, 24, 21);
-          if (saved) show_saved();
-          break;
-        }
-        case key::F6:
-          if (pe.hooks.documents) pe.hooks.documents(fields, field);
-          else bell();
-          break;
-        case key::alt_letter('h'):
-          help(help_page());
-          break;
-        case key::AltO:
-          if (pe.hooks.options) pe.hooks.options(fields, field);
-          rerun = true;
-          continue;
-        case key::AltX:
-          if (pe.hooks.extract) pe.hooks.extract(fields, field);
-          rerun = true;
-          continue;
-        case key::AltEquals:
-          // The calculator puts the screen back itself; on F3 the field shows
-          // its new text, and the leave rules see the change like any other.
-          if (is_window_kind(kind)) calculate_into(f);
-          break;
-        case key::AltC: case key::AltE:
-          if (slot_selected() && tag_in_comps_list(form_tag())) {
-            if (sess::byte(sess::kCompsAsChild)) {
-              run_comparables(static_cast<Key>(k), report_names.path, report_names.name);
-            } else {
-              next = kNoField;
-            }
-          }
-          break;
-        case key::AltM:
-          if (tag_in_data_service_list(form_tag()) && slot_selected()) {
-            st.save_on_exit = true;
-            next = kNoField;
-          }
-          break;
-        case key::AltI:
-          if (tag_in_scan_list(form_tag())) {
-            st.save_on_exit = true;
-            next = kNoField;
-          }
-          break;
-        case key::AltR:
-          if (tag_in_review_list(form_tag())) {
-            st.save_on_exit = true;
-            next = kNoField;
-          }
-          break;
-        case key::AltZ:
-          next = kNoField;
-          break;
-        default:
-          if (k >= key::Alt1 && k <= key::alt_digit(6) && (k & 0xFF) == 0) {
-            char l = ed.section;
-            if (std::string_view("JKLRST").find(l) != std::string_view::npos) exchange_columns((k - key::Alt1) / 0x100 + 1);
-            else if (l == 'I') bell();
-            rerun = true;
-            continue;
-          }
-          if (is_ctrl_f1_to_f6(static_cast<Key>(k))) {
-            if (is_grid_page(current_page())) {
-              push_comparable(static_cast<Key>(k));
-              next = kNoField;
-            }
-            break;
-          }
-          if (is_choice(kind)) next = edit_choice(fields, windows, field, static_cast<Key>(k), group_size(f));
-          break;
-      }
-    }
-
-    // Leaving the field.
-    if (field < count) {
-      FieldRecord& f = fields[field];
-      if (slot_selected()) {
-        if (f.kind() != kComputed && f.label) {
-          // Help lines run past column 50; blank the whole line shown.
-          int end = f.label_col + static_cast<int>(std::strlen(f.label));
-          clear_window(11, 23, 0, 23, end > 50 ? std::min(end, 80) - 1 : 49);
-        }
-      } else {
-        write_label(f, 4);
-      }
-    }
+    if (field < count) leave_field(fields[field]);
     next = rules::run_leave_rules(next, static_cast<Key>(k > 0 ? k : 0));
     if ((st.unhide_doc || st.unhide_scrap) && next != field) {
       st.unhide_doc = st.unhide_scrap = false;

@@ -1,4 +1,4 @@
-#include "addendum/text_engine.h"
+#include "text/engine.h"
 
 #include <algorithm>
 #include <array>
@@ -6,21 +6,24 @@
 #include <cstring>
 #include <ctime>
 
-#include "addendum/text_buffer.h"
-#include "addendum/text_layout.h"
+#include "text/buffer.h"
+#include "text/layout.h"
 #include "session/session.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 
 namespace text {
 
 namespace {
 
-constexpr int kStatusRow = 24, kStatusCol = 1, kStatusColour = 1;
-constexpr int kColumnCol = kAddendumLeft + 5, kColumnColour = 1;
-constexpr int kRulerColour = 7;
+constexpr int kStatusRow = status::kInsertWord.row, kStatusCol = status::kInsertWord.left,
+              kStatusColour = colour::kLabel;
+constexpr int kColumnCol = kAddendumLeft + 5, kColumnColour = colour::kLabel;
+constexpr int kRulerColour = colour::kValue;
 // The alignment word ends nine columns left of the window's right edge.
 constexpr int kAlignEnd = kAddendumRight - 9, kAlignWidth = 7;
-constexpr int kAlignColour = 1, kBorderColour = 3;
+constexpr int kAlignColour = colour::kLabel, kBorderColour = colour::kFrame;
 constexpr char kBorder = static_cast<char>(196), kNoStop = static_cast<char>(249);
 constexpr Key kNoKeyBack = 0xFFFF;  // the entry ends without handing a key back
 
@@ -53,6 +56,9 @@ void screen_show_cursor(int row, int col) {
 void screen_hide_cursor() { cursor_off(); }
 constexpr Surface kScreen{screen_put, screen_key_waiting, screen_show_cursor, screen_hide_cursor};
 
+// Invariants: every hook is set (set_text_hooks puts a default in each gap);
+// ruler and align are -1 or a line of the section, and only set on an
+// addendum line.
 struct EngineState {
   EditField field{kScreen};
   TextHooks hooks{no_selection,  refuse_selection, selection_nothing, no_overflow,
@@ -507,6 +513,11 @@ void set_addendum_line(bool on) {
   es.align_shown = false;
 }
 bool addendum_line() { return es.addendum; }
+
+void reset_engine() {
+  set_text_hooks({});
+  set_addendum_line(false);
+}
 void set_ruler_line(int line) { es.ruler = line < 0 ? -1 : line; }
 int ruler_line() { return es.ruler; }
 void set_alignment(int count, bool decimal) {

@@ -2,15 +2,16 @@
 // follows when the page editor returns.
 #include <string_view>
 
-#include "form/editor.h"
+#include "page_editor/page_editor.h"
 #include "form/fields.h"
-#include "form/menu.h"
+#include "page_editor/menu.h"
 #include "form/page_draw.h"
 #include "rules/context.h"
 #include "session/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
+#include "toolkit/status_line.h"
 
 namespace form {
 namespace {
@@ -91,8 +92,8 @@ void zap_page(int page) {
 }
 
 void write_first_field_code(int page) {
-  clear_window(11, 0, 0, 0, 9);
-  write_text(0, 0, field_code(letter_of(page), page_in_section(page), 0), 4);
+  clear_slot(status::kFieldCode);
+  write_text(0, 0, field_code(letter_of(page), page_in_section(page), 0), colour::kFieldLabel);
 }
 
 }  // namespace
