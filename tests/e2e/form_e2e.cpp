@@ -1,5 +1,8 @@
 #include "form_e2e.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -145,6 +148,24 @@ Bytes report_bytes(int version, const std::vector<std::string>& values, int chec
 
 void write_file(const fs::path& p, const Bytes& b) { rtest::write_bytes(p, b); }
 Bytes read_file(const fs::path& p) { return rtest::read_bytes(p); }
+
+OtherStationHold::OtherStationHold(const fs::path& hold, const std::string& station) {
+  fs::create_directories(hold.parent_path());
+  fd_ = open(hold.c_str(), O_RDWR | O_CREAT, 0666);
+  if (fd_ < 0) return;
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = 0;
+  l.l_len = 1;
+  const std::string note = station + '\0';
+  held_ = fcntl(fd_, F_OFD_SETLK, &l) == 0 &&
+          pwrite(fd_, note.data(), note.size(), 64) == static_cast<ssize_t>(note.size());
+}
+
+OtherStationHold::~OtherStationHold() {
+  if (fd_ >= 0) close(fd_);
+}
 
 std::string pattern(int ordinal) {
   // Computed fields are recalculated by page rules; keep their values plain.

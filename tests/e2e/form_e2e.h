@@ -63,6 +63,21 @@ Bytes report_bytes(int version, const std::vector<std::string>& values, int chec
                    char section = 0, int page = 0, int field = 0);
 void write_file(const fs::path& p, const Bytes& b);
 Bytes read_file(const fs::path& p);
+
+// Holds the report whose hold file is `hold` (SMITH.C7@) as another station
+// named `station` would, until the object goes; ok() is false when it could not.
+class OtherStationHold {
+ public:
+  OtherStationHold(const fs::path& hold, const std::string& station);
+  ~OtherStationHold();
+  OtherStationHold(const OtherStationHold&) = delete;
+  OtherStationHold& operator=(const OtherStationHold&) = delete;
+  bool ok() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
 // A distinct value per ordinal that fits the record.
 std::string pattern(int ordinal);
 std::vector<std::string> patterns(int count);

@@ -2,9 +2,6 @@
 // grid page hands the report to it, sales picked from the MLS export land in
 // the grid as typed, F2 writes and the form program comes back on the report;
 // Esc changes nothing; Alt-E (-A) appends the report's sales to COMPS.CSV once.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,18 +143,10 @@ TEST(Gridxf, AReportHeldByAnotherStationIsNotWritten) {
   o.sales(kSales);
   const fe::Bytes before = fe::read_file(o.report);
   // Another station holds it (this test process, as the other station would).
-  int fd = open((o.appraise / "DATA" / "SMITH.C7@").c_str(), O_RDWR | O_CREAT, 0666);
-  ASSERT_GE(fd, 0);
-  struct flock l {};
-  l.l_type = F_WRLCK;
-  l.l_whence = SEEK_SET;
-  l.l_start = 0;
-  l.l_len = 1;
-  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &l), 0);
-  ASSERT_EQ(pwrite(fd, "FRONT-DESK\0", 11, 64), 11);
+  fe::OtherStationHold other(o.appraise / "DATA" / "SMITH.C7@", "FRONT-DESK");
+  ASSERT_TRUE(other.ok());
   // Look only in the form program, then Alt-C: the exchange refuses too.
   auto r = o.run(std::string("L") + kToImport + "<dump>");
-  close(fd);
   EXPECT_EQ(r.exit_code, 99) << r.err;
   EXPECT_NE(fe::find_screen(r, "SMITH.C73 is in use at FRONT-DESK: nothing changed"), nullptr);
   EXPECT_EQ(fe::read_file(o.report), before);

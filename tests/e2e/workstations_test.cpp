@@ -104,20 +104,10 @@ TEST(Workstations, ASecondFormProgramIsToldAndTheFirstsEditSurvives) {
 
 TEST(Workstations, QuitLeavesTheHeldReportAlone) {
   Form f;
-  const fs::path hold = f.data("SMITH.C7@");
-  fs::create_directories(hold.parent_path());
   // Another station holds it (this test process, as the other station would).
-  int fd = open(hold.c_str(), O_RDWR | O_CREAT, 0666);
-  ASSERT_GE(fd, 0);
-  struct flock l {};
-  l.l_type = F_WRLCK;
-  l.l_whence = SEEK_SET;
-  l.l_start = 0;
-  l.l_len = 1;
-  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &l), 0);
-  ASSERT_EQ(pwrite(fd, "FRONT-DESK\0", 11, 64), 11);
+  fe::OtherStationHold other(f.data("SMITH.C7@"), "FRONT-DESK");
+  ASSERT_TRUE(other.ok());
   auto r = f.run("<dump>Q");
-  close(fd);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(r.screens[0].contains("is in use at FRONT-DESK")) << r.screens[0].text();
   EXPECT_FALSE(fs::exists(f.data()));
