@@ -1,11 +1,14 @@
 // The PDF printer's jobs. What a job sends is kept until the job ends (or
 // the program does; a close around a child program or a D command only puts
 // the job aside, to go on when the output opens again); then it is typeset
-// (pdf_typeset.cpp) into a file made under a temporary name beside the
+// by the program pdfset (platform/pdfset/) into a file made under a temporary name beside the
 // target and renamed, so nobody sees half a PDF.
 #include "platform/printer_pdf.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,9 @@
 #include <memory>
 
 #include "platform/dos_host.h"
+#include "platform/host.h"
+
+extern char** environ;
 
 namespace pc {
 namespace {
@@ -75,9 +81,167 @@ void drop_temp(OpenJob& j) {
   if (!j.temp.empty()) unlink(j.temp.c_str());
 }
 
+// Writes `data` whole to a new file of its own (0600); false when it could not.
+bool write_private(const std::string& path, const std::string& data, int flags) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | flags, 0600);
+  if (fd < 0) return false;
+  std::string_view rest = data;
+  while (!rest.empty()) {
+    ssize_t w = write(fd, rest.data(), rest.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(w));
+  }
+  if (close(fd) != 0 || !rest.empty()) {
+    unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---- the typesetter: the program pdfset ------------------------------------------------------
+// Only pdfset carries cairo and fontconfig, so that no other program pays
+// for them at its start. Found by DUNSK_PDFSET, beside this program, or on PATH.
+constexpr const char* kTypesetter = "pdfset";
+
+std::string typesetter_path() {
+  if (const char* set = std::getenv("DUNSK_PDFSET"); set && *set) return set;
+  std::string beside = executable_directory() + "/" + kTypesetter;
+  if (access(beside.c_str(), X_OK) == 0) return beside;
+  return {};  // the search path
+}
+
+struct Typeset {
+  int status = -1;  // pdfset's exit code; -1: it did not run to its end
+  int err = 0;
+  std::string said;  // its one line on standard error
+};
+
+// Runs pdfset with these arguments, its standard output on out_fd (or
+// /dev/null when negative).
+Typeset run_typesetter(const std::vector<std::string>& args, int out_fd) {
+  Typeset t;
+  std::string program = typesetter_path();
+  std::vector<std::string> argv{program.empty() ? kTypesetter : program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> words;
+  for (auto& a : argv) words.push_back(a.data());
+  words.push_back(nullptr);
+  int said[2];
+  if (pipe2(said, O_CLOEXEC) != 0) {
+    t.err = errno;
+    return t;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (out_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, said[1], 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP}) sigaddset(&defaults, sig);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  int r = program.empty() ? posix_spawnp(&pid, kTypesetter, &actions, &attr, words.data(), environ)
+                          : posix_spawn(&pid, program.c_str(), &actions, &attr, words.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(said[1]);
+  if (r != 0) {
+    close(said[0]);
+    t.err = r;
+    t.said = std::string("the PDF printer needs its typesetter, the program ") + kTypesetter + ", which " +
+             (program.empty() ? std::string("is not on the search path") : "cannot be run: " + program) + " (" +
+             std::strerror(r) + ")";
+    return t;
+  }
+  char buf[512];
+  ssize_t n;
+  while ((n = read(said[0], buf, sizeof buf)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (t.said.size() < 4096) t.said.append(buf, static_cast<std::size_t>(n));
+  }
+  close(said[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      t.err = errno;
+      return t;
+    }
+  }
+  if (auto end = t.said.find('\n'); end != std::string::npos) t.said.resize(end);
+  if (WIFEXITED(status)) {
+    t.status = WEXITSTATUS(status);
+    t.err = t.status == 0 ? 0 : t.status < 126 ? t.status : EIO;
+  } else {
+    t.err = EIO;
+    t.said = std::string("the PDF typesetter ") + kTypesetter + " ended abnormally (signal " +
+             std::to_string(WTERMSIG(status)) + ")";
+  }
+  return t;
+}
+
+// The job typeset into j.fd: the sheets made, or -1 with `why` and errno.
+int typeset(const OpenJob& j, std::string& why) {
+  std::string dir = dos_host::private_temp_folder();
+  if (dir.empty()) {
+    why = "no private temporary folder for the PDF printer's job";
+    errno = EACCES;
+    return -1;
+  }
+  std::string job_file = dir + "/pdfset-XXXXXX";
+  int fd = mkostemp(job_file.data(), O_CLOEXEC);  // O_EXCL, 0600
+  if (fd < 0) {
+    why = std::string("cannot make the PDF printer's job file: ") + std::strerror(errno);
+    return -1;
+  }
+  close(fd);
+  if (!write_private(job_file, pdf::encode_job(j.bytes, j.forms), O_TRUNC)) {
+    int err = errno ? errno : EIO;
+    unlink(job_file.c_str());
+    why = std::string("cannot write the PDF printer's job file: ") + std::strerror(err);
+    errno = err;
+    return -1;
+  }
+  Typeset t = run_typesetter({job_file, pdf_name_of(j.target)}, j.fd);
+  unlink(job_file.c_str());
+  if (t.status == 0) {
+    char* end = nullptr;
+    long sheets = std::strtol(t.said.c_str(), &end, 10);
+    if (end != t.said.c_str() && sheets >= 0) return static_cast<int>(sheets);
+    t.err = EIO;
+  }
+  why = t.said;
+  errno = t.err ? t.err : EIO;
+  return -1;
+}
+
+// Empty when the typesetter runs and has its font, else what is missing.
+// Asked once per program (and per typesetter).
+std::string font_problem() {
+  static std::string asked_of, answer;
+  static bool asked = false;
+  std::string program = typesetter_path();
+  if (asked && asked_of == program) return answer;
+  Typeset t = run_typesetter({"--check-font"}, -1);
+  answer = t.status == 0 ? std::string() : t.said.empty() ? std::string("the PDF typesetter failed") : t.said;
+  asked_of = program;
+  asked = true;
+  return answer;
+}
+
 int finish(OpenJob& j) {
   std::string why;
-  int sheets = pdf::typeset(j.bytes, j.forms, pdf_name_of(j.target), j.fd, why);
+  int sheets = typeset(j, why);
   int err = errno;
   if (sheets >= 0) {
     while (fsync(j.fd) != 0 && errno == EINTR) {
@@ -141,49 +305,11 @@ std::string carry_path(const std::string& target) {
 }
 
 // Marks read back from a carried job live as long as the program.
-struct CarriedForms {
-  std::vector<std::unique_ptr<std::vector<FormMark>>> marks;
-  std::vector<std::unique_ptr<std::string>> texts;
-};
-CarriedForms carried;
-
-template <typename T>
-void put(std::string& out, const T& v) {
-  out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-template <typename T>
-bool take(std::string_view& in, T& v) {
-  if (in.size() < sizeof v) return false;
-  std::memcpy(&v, in.data(), sizeof v);
-  in.remove_prefix(sizeof v);
-  return true;
-}
-constexpr std::string_view kCarryTag = "PDFJOB1\n";
-constexpr std::uint32_t kNoText = 0xFFFFFFFF;
+std::vector<pdf::Job> carried;
 
 void carry_over(const OpenJob& j) {
   std::string path = carry_path(j.target);
-  if (path.empty()) return;
-  std::string out(kCarryTag);
-  put(out, static_cast<std::uint64_t>(j.bytes.size()));
-  out += j.bytes;
-  put(out, static_cast<std::uint32_t>(j.forms.size()));
-  for (const pdf::FormAt& f : j.forms) {
-    put(out, static_cast<std::uint64_t>(f.offset));
-    for (int v : {f.top, f.left, f.sheet.rows, f.sheet.cols}) put(out, static_cast<std::int32_t>(v));
-    put(out, static_cast<std::uint32_t>(f.sheet.marks.size()));
-    for (const FormMark& m : f.sheet.marks) {
-      put(out, static_cast<std::uint8_t>(m.kind));
-      for (float v : {m.row, m.col, m.row2, m.col2}) put(out, v);
-      std::uint32_t n = m.text ? static_cast<std::uint32_t>(std::strlen(m.text)) : kNoText;
-      put(out, n);
-      if (m.text) out += m.text;
-    }
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
-  if (close(fd) != 0 || !ok) unlink(path.c_str());
+  if (!path.empty()) write_private(path, pdf::encode_job(j.bytes, j.forms), O_TRUNC);
 }
 
 bool take_up(OpenJob& j) {
@@ -197,50 +323,11 @@ bool take_up(OpenJob& j) {
   while ((n = read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
   close(fd);
   unlink(path.c_str());
-  std::string_view in = data;
-  if (in.substr(0, kCarryTag.size()) != kCarryTag) return false;
-  in.remove_prefix(kCarryTag.size());
-  std::uint64_t size = 0;
-  if (!take(in, size) || in.size() < size) return false;
-  std::string bytes(in.substr(0, size));
-  in.remove_prefix(size);
-  std::uint32_t count = 0;
-  if (!take(in, count)) return false;
-  std::vector<pdf::FormAt> forms;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint64_t offset = 0;
-    std::int32_t v[4];
-    std::uint32_t marks = 0;
-    if (!take(in, offset) || !take(in, v[0]) || !take(in, v[1]) || !take(in, v[2]) || !take(in, v[3]) ||
-        !take(in, marks) || marks > in.size())
-      return false;
-    auto list = std::make_unique<std::vector<FormMark>>();
-    for (std::uint32_t k = 0; k < marks; ++k) {
-      std::uint8_t kind = 0;
-      FormMark m{};
-      std::uint32_t len = 0;
-      if (!take(in, kind) || kind > static_cast<std::uint8_t>(FormMark::Kind::Square) || !take(in, m.row) ||
-          !take(in, m.col) || !take(in, m.row2) || !take(in, m.col2) || !take(in, len))
-        return false;
-      m.kind = static_cast<FormMark::Kind>(kind);
-      if (len != kNoText) {
-        if (len > in.size()) return false;
-        carried.texts.push_back(std::make_unique<std::string>(in.substr(0, len)));
-        in.remove_prefix(len);
-        m.text = carried.texts.back()->c_str();
-      }
-      list->push_back(m);
-    }
-    pdf::FormAt f;
-    f.offset = offset;
-    f.top = v[0];
-    f.left = v[1];
-    f.sheet = FormSheet{*list, v[2], v[3]};
-    carried.marks.push_back(std::move(list));
-    forms.push_back(f);
-  }
-  j.bytes = std::move(bytes);
-  j.forms = std::move(forms);
+  pdf::Job job;
+  if (!pdf::decode_job(data, job)) return false;
+  j.bytes = std::move(job.bytes);
+  j.forms = std::move(job.forms);
+  carried.push_back(std::move(job));
   return true;
 }
 

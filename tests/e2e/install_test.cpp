@@ -79,7 +79,7 @@ TEST_P(CommandLine, HelpAndVersionBeforeAnythingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine,
-                         testing::Values("dunsk", "edform", "prform", "prpages", "gridxf", "opener", "pick", "cftool", "mkhelp"));
+                         testing::Values("dunsk", "edform", "prform", "prpages", "pdfset", "gridxf", "opener", "pick", "cftool", "mkhelp"));
 
 TEST(CommandLine, FormAndPrintProgramsAloneSayToStartDunsk) {
   for (const char* program : {"edform", "prform"}) {
@@ -199,7 +199,7 @@ TEST(Install, IntoADestdirThenAFirstRunMakesTheUsersFolders) {
   const Ran installed = run({APPRAISE_CMAKE, "--install", build.string(), "--prefix", "/usr"}, {{"DESTDIR", (root / "stage").string()}});
   ASSERT_EQ(installed.code, 0) << installed.out << installed.err;
   const fs::path usr = root / "stage" / "usr";
-  for (const char* f : {"bin/dunsk", "bin/edform", "bin/prform", "bin/prpages", "bin/opener", "bin/pick", "bin/cftool",
+  for (const char* f : {"bin/dunsk", "bin/edform", "bin/prform", "bin/prpages", "bin/pdfset", "bin/opener", "bin/pick", "bin/cftool",
                         "share/man/man1/dunsk.1", "share/man/man1/edform.1", "share/man/man1/prform.1",
                         "share/man/man1/cftool.1", "share/man/man5/dunsk.ini.5",
                         "share/appraise/template/dunsk.ini", "share/appraise/template/c/APPRAISE/FORM.HLP",

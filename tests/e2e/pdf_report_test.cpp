@@ -340,6 +340,15 @@ TEST_F(PdfReport, AMissingFontNamesItsPackage) {
   EXPECT_TRUE(fs::is_empty(pdf_folder()) || !fs::exists(pdf_folder() / "SMITH.pdf"));
 }
 
+TEST_F(PdfReport, AMissingTypesetterIsNamedAndNothingIsMade) {
+  report(full_report());
+  auto r = prform("E<Enter><dump><Enter>", {kReport}, {{"DUNSK_PDFSET", (box().root() / "no-pdfset").string()}});
+  ASSERT_FALSE(r.screens.empty());
+  EXPECT_TRUE(r.screens[0].contains("pdfset")) << r.screens[0].text();
+  EXPECT_TRUE(r.screens[0].contains("prtopen() open error")) << r.screens[0].text();
+  EXPECT_TRUE(fs::is_empty(pdf_folder()) || !fs::exists(pdf_folder() / "SMITH.pdf"));
+}
+
 TEST_F(PdfReport, AQueueToAFolderGivesOnePdfPerReport) {
   for (const char* name : {"SMITH.C73", "JONES.C73"}) {
     auto v = full_report();

@@ -57,6 +57,7 @@ class PdfDevice : public ::testing::Test {
   TempTree tree;
   dos_test::NoDeviceMaps no_maps;
   EnvGuard c{"DUNSK_DRIVE_C", tree.root()};
+  EnvGuard typesetter{"DUNSK_PDFSET", APPRAISE_BIN_DIR "/pdfset"};
 };
 
 TEST_F(PdfDevice, AJobBecomesOnePdfWhenItEnds) {
@@ -107,6 +108,15 @@ TEST_F(PdfDevice, AMissingFolderIsADeviceNotReady) {
   pc::set_critical_handler(before);
   EXPECT_EQ(code, 2);
   EXPECT_FALSE(fs::exists(tree.path("nowhere")));
+}
+
+TEST_F(PdfDevice, AMissingTypesetterIsNamedAndNothingIsMade) {
+  EnvGuard lpt3("DUNSK_DEV_LPT3", "pdf:" + tree.path("out.pdf"));
+  EnvGuard none("DUNSK_PDFSET", tree.path("no-such-pdfset"));
+  pc::printer_document("SMITH.C73", true);
+  EXPECT_EQ(pc::dos_fopen("LPT3", "ab"), nullptr);
+  EXPECT_NE(pc::printer_problem().find("pdfset"), std::string::npos) << pc::printer_problem();
+  EXPECT_TRUE(files_in(tree.root()).empty());
 }
 
 TEST_F(PdfDevice, EmptyJobStillMakesAValidPdf) {

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/printer_pdf.h"
+#include "platform/pdfset/typeset.h"
 
 namespace pc {
 namespace {
