@@ -50,6 +50,7 @@ struct PrinterState {
   std::string problem;
   std::map<std::string, std::unique_ptr<OpenJob>> kept;  // closed, not yet made; by target file
   bool at_exit = false;
+  bool in_jobs = false;  // the program names its jobs (printer_document): else every close makes its PDF
 };
 PrinterState printer;
 
@@ -190,8 +191,11 @@ Typeset run_typesetter(const std::vector<std::string>& args, int out_fd) {
   return t;
 }
 
+pdf::LinkedTypesetter linked;  // set once at start by a program that links one
+
 // The job typeset into j.fd: the sheets made, or -1 with `why` and errno.
 int typeset(const OpenJob& j, std::string& why) {
+  if (linked.typeset) return linked.typeset(j.bytes, j.forms, pdf_name_of(j.target), j.fd, why);
   std::string dir = dos_host::private_temp_folder();
   if (dir.empty()) {
     why = "no private temporary folder for the PDF printer's job";
@@ -228,6 +232,7 @@ int typeset(const OpenJob& j, std::string& why) {
 // Empty when the typesetter runs and has its font, else what is missing.
 // Asked once per program (and per typesetter).
 std::string font_problem() {
+  if (linked.font_problem) return linked.font_problem();
   static std::string asked_of, answer;
   static bool asked = false;
   std::string program = typesetter_path();
@@ -274,6 +279,7 @@ int job_close(void* cookie) {
   std::unique_ptr<OpenJob> job = std::move(it->second);
   printer.jobs.erase(it);
   job->file = nullptr;
+  if (!printer.in_jobs) return finish(*job) == 0 ? 0 : EOF;  // e.g. a print screen: made at once
   if (auto old = printer.kept.find(job->target); old != printer.kept.end()) {
     finish(*old->second);  // a second output to the same file: the first one is made now
     printer.kept.erase(old);
@@ -359,6 +365,8 @@ int critical_errno(int err) {
 
 namespace pdf {
 
+void use_linked_typesetter(LinkedTypesetter t) { linked = t; }
+
 std::string destination(std::string_view target) {
   std::string t(target);
   if (!t.empty() && t.back() == '/') return t + pdf_name_of(printer.document);
@@ -442,6 +450,7 @@ void printer_form_page(std::FILE* f, const FormSheet& sheet, int top_lines, int 
 }
 
 void printer_document(std::string_view name, bool fresh) {
+  printer.in_jobs = true;
   if (fresh) make_kept();
   printer.fresh = fresh;
   printer.document = std::string(name);

@@ -21,4 +21,15 @@ std::FILE* open(std::string_view target, Device d);
 // The file a target makes for the current document.
 std::string destination(std::string_view target);
 
+// A typesetter linked into this program: the print program, which makes
+// most PDFs, typesets in process (platform/pdfset/typeset.h); every other
+// program hands its jobs to the program pdfset, so that only those two
+// carry cairo and fontconfig.
+struct LinkedTypesetter {
+  int (*typeset)(std::string_view bytes, std::span<const FormAt> forms, std::string_view title, int fd,
+                 std::string& why) = nullptr;
+  std::string (*font_problem)() = nullptr;
+};
+void use_linked_typesetter(LinkedTypesetter t);
+
 }  // namespace pc::pdf

@@ -75,6 +75,7 @@ Key get_key() {
     // Headless, the script itself decides what comes next (a snapshot, or its end).
     if (pc::headless()) break;
   }
+  run_pending_print_screen();  // one asked for while waiting goes out before the next key is read
   const std::uint16_t word = pc::bios_read_key();
   lift_note();
   run_pending_print_screen();

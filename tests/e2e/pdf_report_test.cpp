@@ -340,13 +340,15 @@ TEST_F(PdfReport, AMissingFontNamesItsPackage) {
   EXPECT_TRUE(fs::is_empty(pdf_folder()) || !fs::exists(pdf_folder() / "SMITH.pdf"));
 }
 
-TEST_F(PdfReport, AMissingTypesetterIsNamedAndNothingIsMade) {
+// The print program typesets in process; the form program's print screen
+// to a PDF printer goes through the program pdfset.
+TEST_F(PdfReport, ThePrintScreenOfTheFormProgramBecomesAPdfToo) {
   report(full_report());
-  auto r = prform("E<Enter><dump><Enter>", {kReport}, {{"DUNSK_PDFSET", (box().root() / "no-pdfset").string()}});
-  ASSERT_FALSE(r.screens.empty());
-  EXPECT_TRUE(r.screens[0].contains("pdfset")) << r.screens[0].text();
-  EXPECT_TRUE(r.screens[0].contains("prtopen() open error")) << r.screens[0].text();
-  EXPECT_TRUE(fs::is_empty(pdf_folder()) || !fs::exists(pdf_folder() / "SMITH.pdf"));
+  const fs::path pdf = box().root() / "screen.pdf";
+  auto r = form.run_env("<PrtSc><dump>", {kReport}, {{"DUNSK_DEV_PRN", "pdf:" + pdf.string()}});
+  EXPECT_EQ(r.exit_code, 99) << r.err;
+  ASSERT_TRUE(fs::exists(pdf)) << r.err;
+  EXPECT_NE(page_text(pdf, 1).find("Please Make a Selection"), std::string::npos) << page_text(pdf, 1);
 }
 
 TEST_F(PdfReport, AQueueToAFolderGivesOnePdfPerReport) {
