@@ -30,6 +30,8 @@ constexpr char kVertical = static_cast<char>(179);
 constexpr Rect kInfoBox{9, 13, 15, 67};
 constexpr int kInfoCol = 15;
 
+// Invariants: row is a text row of the window (kFirstTextRow on); field_code
+// means something only while code_set; printer is never null.
 struct EditorState {
   int row = kFirstTextRow;  // the cursor's screen row
   std::string field_code;
@@ -589,4 +591,5 @@ void install_addendum_editor() {
   set_section_editor({open_addendum_window, edit_section, close_addendum_window});
 }
 
+void reset_addendum_editor() { st = EditorState{}; }
 }  // namespace addendum

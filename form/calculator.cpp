@@ -32,6 +32,7 @@ constexpr std::array<Label, 8> kLabels = {{
     {17, 15, "RETURN to TOTAL,  ESC return,  F3 return with value"},
 }};
 
+// Invariant: editor is null unless a program installed its line editor.
 struct CalculatorState {
   CalcLineEditor editor = nullptr;
 };
@@ -194,3 +195,5 @@ int run_calculator(char* work_line, int& cursor, int field_length) {
   cursor = std::min(cursor, std::max(field_length, 0));
   return 1;
 }
+
+void reset_calculator() { calc_window = CalculatorState{}; }
