@@ -169,12 +169,9 @@ void line_down() {
   ++st.row;
 }
 
-bool is_left_key(Key k) {
-  return k == key::Left || k == key::ctrl('s') || k == key::ctrl('a') || k == key::CtrlLeft || k == key::F7;
-}
-bool is_right_key(Key k) {
-  return k == key::Right || k == key::CtrlD || k == key::ctrl('f') || k == key::CtrlRight || k == key::F8;
-}
+// The arrow's aliases, and the word keys (Ctrl-A/F, Ctrl-arrows).
+bool is_left_key(Key k) { return intent_of(k) == Intent::kLeft || k == key::ctrl('a') || k == key::CtrlLeft; }
+bool is_right_key(Key k) { return intent_of(k) == Intent::kRight || k == key::ctrl('f') || k == key::CtrlRight; }
 
 void key_left(Key k) {
   if (block_mode() && col() > 0) {

@@ -12,6 +12,7 @@
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "toolkit/colours.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
@@ -365,8 +366,8 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
     draw_view(v, list);
     const Key k = get_key();
     const int pages = page_count(v);
-    switch (k) {
-      case key::Up: case key::PgUp: case key::F5: case key::CtrlE:
+    switch (as_arrow(k)) {
+      case key::Up: case key::PgUp:
         if (v.page == 0) {
           bell();
         } else {
@@ -374,7 +375,7 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
           if (v.last_match > (v.page + 1) * b.per_page) v.last_match = v.page * b.per_page;
         }
         break;
-      case key::Down: case key::PgDn: case key::F9: case key::CtrlX:
+      case key::Down: case key::PgDn:
         if (v.page + 1 >= pages) bell();
         else ++v.page;
         break;

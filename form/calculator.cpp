@@ -6,6 +6,7 @@
 
 #include "form/calc_expr.h"
 #include "session/session.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -119,12 +120,12 @@ Key plain_line_edit(char* text, int row, int col, int width, int& index) {
       }
       continue;
     }
-    switch (k) {
-      case key::Left: case key::ctrl('S'): case key::F7:
+    switch (as_arrow(k)) {
+      case key::Left:
         if (index == 0) return k;
         --index;
         break;
-      case key::Right: case key::ctrl('D'): case key::F8:
+      case key::Right:
         if (index == length) return k;
         ++index;
         break;
