@@ -30,6 +30,8 @@ constexpr char kVertical = static_cast<char>(179);
 constexpr Rect kInfoBox{9, 13, 15, 67};
 constexpr int kInfoCol = 15;
 
+// Invariants: row is a text row of the window (kFirstTextRow on); field_code
+// means something only while code_set; printer is never null.
 struct EditorState {
   int row = kFirstTextRow;  // the cursor's screen row
   std::string field_code;
@@ -167,12 +169,9 @@ void line_down() {
   ++st.row;
 }
 
-bool is_left_key(Key k) {
-  return k == key::Left || k == key::ctrl('s') || k == key::ctrl('a') || k == key::CtrlLeft || k == key::F7;
-}
-bool is_right_key(Key k) {
-  return k == key::Right || k == key::CtrlD || k == key::ctrl('f') || k == key::CtrlRight || k == key::F8;
-}
+// The arrow's aliases, and the word keys (Ctrl-A/F, Ctrl-arrows).
+bool is_left_key(Key k) { return intent_of(k) == Intent::kLeft || k == key::ctrl('a') || k == key::CtrlLeft; }
+bool is_right_key(Key k) { return intent_of(k) == Intent::kRight || k == key::ctrl('f') || k == key::CtrlRight; }
 
 void key_left(Key k) {
   if (block_mode() && col() > 0) {
@@ -336,91 +335,110 @@ std::string ask_block_name(std::string_view prompt, bool names_only) {
   return name;
 }
 
+// The ^K commands, one function a letter; false beeps.
+bool block_begin(Block& b) {
+  b.start = L().cursor;
+  if (is_ruler(cur()) && col() > 0) b.start.column = kTypedLineMax;
+  if (b.state == kBlockHidden) {
+    b.state = kBlockMarking;
+    b.end = {};
+  }
+  order_block();
+  return true;
+}
+
+bool block_end(Block& b) {
+  if (!block_mode()) return false;
+  b.end = L().cursor;
+  b.state = kBlockShown;
+  order_block();
+  return true;
+}
+
+bool block_hide(Block& b) {
+  b.state = block_mode() || b.start.line < 0 || b.end.line < 0 ? kBlockHidden : kBlockShown;
+  return true;
+}
+
+bool block_copy(Block&) {
+  following([] { copy_block(); });
+  return true;
+}
+
+bool block_move(Block&) {
+  following([] { move_block(); });
+  return true;
+}
+
+bool block_delete(Block&) {
+  following([] { delete_block(); });
+  return true;
+}
+
+bool block_write(Block& b) {
+  const std::string name = ask_block_name(kWriteBlockPrompt, true);
+  if (name.empty()) return true;
+  write_block(name);
+  b.state = kBlockHidden;
+  return true;
+}
+
+bool block_read(Block&) {
+  const std::string name = ask_block_name(kReadBlockPrompt, false);
+  if (!name.empty()) following([&] { read_block(name); });
+  return true;
+}
+
+bool block_print(Block&) {
+  const std::string name = ask_block_name(kPrintBlockPrompt, false);
+  if (!name.empty() && st.printer != nullptr) st.printer(name);
+  return true;
+}
+
+bool block_file_delete(Block&) {
+  const std::string name = ask_block_name(kDeleteBlockPrompt, true);
+  if (!name.empty()) pc::dos_remove(name);
+  return true;
+}
+
+bool block_information(Block&) {
+  section_information();
+  return true;
+}
+
+struct BlockRow {
+  char letter;
+  bool whole;  // needs a block marked from start to end, else beeps
+  bool (*act)(Block&);
+};
+constexpr BlockRow kBlockCommands[] = {
+    // letter whole  act
+    {'B', false, block_begin},        // mark the start
+    {'K', false, block_end},          // mark the end
+    {'H', false, block_hide},
+    {'C', true, block_copy},
+    {'V', true, block_move},
+    {'Y', true, block_delete},
+    {'W', true, block_write},         // to a file
+    {'R', false, block_read},         // from a file
+    {'P', false, block_print},        // a file
+    {'J', false, block_file_delete},  // a file
+    {'?', false, block_information},
+};
+
+const BlockRow* block_row(char letter) {
+  for (const BlockRow& row : kBlockCommands)
+    if (row.letter == letter) return &row;
+  return nullptr;
+}
+
 void block_command() {
   write_text(kEditTop, kPromptCol, "^K ", kBlockColour);
   const Key k = get_key();
   const char c = to_upper(k < 32 ? static_cast<char>(k + '@') : static_cast<char>(k & 0xFF));
   if (is_printable(static_cast<unsigned char>(c))) write_char_at(kEditTop, kPromptKeyCol, c, kBlockColour);
-  Block& b = L().block;
-  switch (k > 0xFF ? 0 : c) {
-    case 'B':
-      b.start = L().cursor;
-      if (is_ruler(cur()) && col() > 0) b.start.column = kTypedLineMax;
-      if (b.state == kBlockHidden) {
-        b.state = kBlockMarking;
-        b.end = {};
-      }
-      order_block();
-      break;
-    case 'K':
-      if (!block_mode()) {
-        bell();
-        break;
-      }
-      b.end = L().cursor;
-      b.state = kBlockShown;
-      order_block();
-      break;
-    case 'H':
-      if (block_mode() || b.start.line < 0 || b.end.line < 0) {
-        b.state = kBlockHidden;
-      } else {
-        b.state = kBlockShown;
-      }
-      break;
-    case 'C':
-      if (!block_complete()) {
-        bell();
-        break;
-      }
-      following([] { copy_block(); });
-      break;
-    case 'V':
-      if (!block_complete()) {
-        bell();
-        break;
-      }
-      following([] { move_block(); });
-      break;
-    case 'Y':
-      if (!block_complete()) {
-        bell();
-        break;
-      }
-      following([] { delete_block(); });
-      break;
-    case 'W': {
-      if (!block_complete()) {
-        bell();
-        break;
-      }
-      const std::string name = ask_block_name(kWriteBlockPrompt, true);
-      if (name.empty()) break;
-      write_block(name);
-      b.state = kBlockHidden;
-      break;
-    }
-    case 'R': {
-      const std::string name = ask_block_name(kReadBlockPrompt, false);
-      if (!name.empty()) following([&] { read_block(name); });
-      break;
-    }
-    case 'P': {
-      const std::string name = ask_block_name(kPrintBlockPrompt, false);
-      if (!name.empty() && st.printer != nullptr) st.printer(name);
-      break;
-    }
-    case 'J': {
-      const std::string name = ask_block_name(kDeleteBlockPrompt, true);
-      if (!name.empty()) pc::dos_remove(name);
-      break;
-    }
-    case '?':
-      section_information();
-      break;
-    default:
-      bell();
-  }
+  const BlockRow* row = block_row(k > 0xFF ? 0 : c);
+  if (!row || (row->whole && !block_complete()) || !row->act(L().block)) bell();
   draw_top_border();
 }
 
@@ -589,4 +607,5 @@ void install_addendum_editor() {
   set_section_editor({open_addendum_window, edit_section, close_addendum_window});
 }
 
+void reset_addendum_editor() { st = EditorState{}; }
 }  // namespace addendum

@@ -44,4 +44,6 @@ void install_addendum_editor();
 // the sections menu emptied it ("1", "2").
 void set_editor_field_code(std::string_view code);
 
+// The editor's cursor row, field code, extract and printer hooks as at start-up.
+void reset_addendum_editor();
 }  // namespace addendum

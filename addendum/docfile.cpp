@@ -34,6 +34,8 @@ constexpr char kLibraryTempLast = '$';
 constexpr char kLockLast = '&';  // the companion every rewrite of a library locks
 constexpr int kMessageRow = 24, kMessageCol = 0, kWarningColour = colour::kWarning;
 
+// Invariants: failure and dos_error describe the last document read or
+// written; dos_error is 0 unless failure names a DOS failure.
 struct DocFileState {
   DocFailure failure = DocFailure::None;
   int dos_error = 0;
@@ -295,4 +297,5 @@ int group_size(std::string_view field_code) {
 
 int group_size(char section, int page, int index) { return group_size(field_code(section, page, index)); }
 
+void reset_docfile() { docs = DocFileState{}; }
 }  // namespace addendum

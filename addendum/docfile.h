@@ -100,4 +100,6 @@ extern const DocumentGroup kDocumentGroups[];
 int group_size(std::string_view field_code);
 int group_size(char section, int page, int index);  // page and index from 0
 
+// No failure noted.
+void reset_docfile();
 }  // namespace addendum

@@ -14,6 +14,8 @@
 namespace addendum {
 namespace {
 
+// Invariants: section is a section of the store; cursor and block name lines
+// of that section (an empty block: none marked).
 EditorLines lines_state;
 
 std::string text_of(int index) { return index < 0 ? std::string{} : std::string{line(index).text}; }
@@ -609,4 +611,6 @@ int insert_at_cursor(std::string_view text, bool& complete) {
   return cur;
 }
 
+
+void reset_editor_lines() { lines_state = EditorLines{}; }
 }  // namespace addendum

@@ -97,4 +97,6 @@ int insert_at_cursor(std::string_view text, bool& complete);
 int index_in_section(int line);
 int line_at(int index);  // -1 past the end
 
+// Section 0, cursor at its start, no block.
+void reset_editor_lines();
 }  // namespace addendum

@@ -21,6 +21,7 @@ constexpr int kPromptColour = colour::kActiveLabel, kListColour = colour::kValue
               kMissingColour = colour::kWarning, kBorderColour = colour::kFrame;
 constexpr Rect kSpawnBox{10, 20, 14, 60};
 
+// Invariant: view is never null (the built-in library view at start-up).
 struct LibraryState {
   LibraryView view = view_library;
 };
@@ -158,4 +159,5 @@ void print_library_file(std::string_view file) {
   restore_window(saved);
 }
 
+void reset_library() { lib = LibraryState{}; }
 }  // namespace addendum

@@ -59,4 +59,6 @@ inline constexpr std::string_view kPressToContinue = "Press any key to continue"
 std::string printer_command(std::string_view file);
 void print_library_file(std::string_view file);
 
+// The built-in library view again.
+void reset_library();
 }  // namespace addendum

@@ -39,6 +39,9 @@ constexpr int kClaimSlot = 1;  // slot 0 of the lock file guards each rewrite
 constexpr int kStaleCol = 10;
 inline constexpr std::string_view kStaleClaim = "Claim of a stopped station released";
 
+// Invariants: state is Idle between selections; every entry of claimed is a
+// library this station has hidden and locked (released by release_libraries);
+// numbers and number mean something only while request is not None.
 struct SelectionState {
   SelectState state = SelectState::Idle;
   bool scraps = false;
@@ -497,4 +500,8 @@ void install_library() {
   sess::on_exit_release(release_libraries);
 }
 
+void reset_selection() {
+  release_libraries();
+  sel = SelectionState{};
+}
 }  // namespace addendum

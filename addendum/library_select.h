@@ -57,4 +57,6 @@ std::vector<std::string> fill_group(const std::vector<std::vector<std::string>>&
 // Sets the page editor's F6 to the documents of the field's group.
 void install_library();
 
+// Gives up the claimed libraries and forgets the selection.
+void reset_selection();
 }  // namespace addendum

@@ -12,6 +12,7 @@
 #include "form/fields.h"
 #include "platform/dos.h"
 #include "toolkit/colours.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
@@ -317,6 +318,116 @@ void blank_listed(const View& v, NumberList& list) {
   list.clear();
 }
 
+// One look at a library: what its keys act on.
+struct ViewRun {
+  View& v;
+  NumberList& list;
+  const FieldContext* context;
+  int pages = 0;
+  int answer = 0;
+  bool done = false;
+};
+using ViewAct = void (*)(ViewRun&);
+
+void page_back(ViewRun& r) {
+  View& v = r.v;
+  if (v.page == 0) {
+    bell();
+  } else {
+    --v.page;
+    if (v.last_match > (v.page + 1) * v.box.per_page) v.last_match = v.page * v.box.per_page;
+  }
+}
+
+void page_on(ViewRun& r) {
+  if (r.v.page + 1 >= r.pages) bell();
+  else ++r.v.page;
+}
+
+void first_page(ViewRun& r) {
+  if (r.v.page == 0) bell();
+  r.v.page = 0;
+}
+
+void last_page(ViewRun& r) {
+  if (r.v.page == r.pages - 1) bell();
+  r.v.page = r.pages - 1;
+}
+
+void take_choice(ViewRun& r) {
+  r.answer = r.list.choice();
+  r.done = true;
+}
+
+void leave_view(ViewRun& r) { r.done = true; }
+void drop_digit(ViewRun& r) { r.list.backspace(); }
+void blank_chosen(ViewRun& r) { blank_listed(r.v, r.list); }
+
+void go_to_choice(ViewRun& r) {
+  if (r.list.choice() > 0) r.v.page = std::min(r.pages - 1, (r.list.choice() - 1) / r.v.box.per_page);
+  r.list.clear();
+}
+
+void find_first(ViewRun& r) {
+  ask_find(r.v);
+  search(r.v, r.list);
+}
+
+void find_next(ViewRun& r) { search(r.v, r.list); }
+
+void renumber(ViewRun& r) {
+  View& v = r.v;
+  if (!ask(v.box, kRenumberQuestion, 25, 51)) return;
+  with_progress(kRenumbering, kRenumberError, [&] { return renumber_library(v.file, renumber_count); });
+  v.count = count_docs(v.file);
+  v.page = 0;
+}
+
+void alphabetize(ViewRun& r) {
+  View& v = r.v;
+  if (!ask(v.box, kAlphabetizeQuestion, 25, 54)) return;
+  const FieldContext* c = r.context;
+  const int length = c != nullptr && c->record != nullptr ? c->record->length : 80;
+  with_progress(kAlphabetizing, kAlphabetizeError,
+                [&] { return alphabetize_library(v.file, length, alphabetize_count); });
+  v.count = count_docs(v.file);
+  v.page = 0;
+}
+
+void print_file(ViewRun& r) { print_library_file(r.v.file); }
+void help(ViewRun&) { view_screen_file(text::kHelpFile, kViewHelpPage); }
+
+// Letters stand for both their cases; the arrows for their aliases.
+struct ViewKeyRow {
+  Key key;
+  ViewAct act;
+};
+constexpr ViewKeyRow kViewKeys[] = {
+    // key                 act
+    {key::Up, page_back},    {key::PgUp, page_back},
+    {key::Down, page_on},    {key::PgDn, page_on},
+    {key::Home, first_page}, {key::End, last_page},
+    {key::Enter, take_choice},
+    {key::Esc, leave_view},
+    {key::BS, drop_digit},
+    {key::Del, blank_chosen}, {key::ctrl('g'), blank_chosen},
+    {'V', go_to_choice},
+    {'F', find_first},
+    {'N', find_next},
+    {'R', renumber},
+    {'A', alphabetize},
+    {key::AltP, print_file},
+    {key::alt_letter('h'), help},
+};
+
+ViewAct view_act(Key k) {
+  const Key arrow = as_arrow(k);
+  const Key letter = k >= 'a' && k <= 'z' ? static_cast<Key>(k - 'a' + 'A') : k;
+  for (const ViewKeyRow& row : kViewKeys)
+    if (row.key == arrow || row.key == letter) return row.act;
+  return nullptr;
+}
+
 }  // namespace
 
 ViewBox view_box(int width, int rows_per_doc, int heading, int field_row) {
@@ -352,7 +463,6 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
   const ViewBox& b = v.box;
   const Rect saved = saved_rect(b.left, b.top, b.left + b.width, b.top + b.height);
   save_window(saved);
-  int answer = 0;
   if (!read_doc(file, 1)) {
     pop_box(b.left, b.top, b.left + b.width, b.top + b.height, view_title(scraps, v.code, v.count), kBoxColour);
     write_text(b.top + b.heading, b.left + 2, kNoDocsInView, kWarnColour);
@@ -361,82 +471,16 @@ int view_library(std::string_view file, std::string_view code, bool scraps, Numb
     restore_window(saved);
     return 0;
   }
-  for (bool done = false; !done;) {
+  ViewRun run{v, list, c};
+  while (!run.done) {
     draw_view(v, list);
     const Key k = get_key();
-    const int pages = page_count(v);
-    switch (k) {
-      case key::Up: case key::PgUp: case key::F5: case key::CtrlE:
-        if (v.page == 0) {
-          bell();
-        } else {
-          --v.page;
-          if (v.last_match > (v.page + 1) * b.per_page) v.last_match = v.page * b.per_page;
-        }
-        break;
-      case key::Down: case key::PgDn: case key::F9: case key::CtrlX:
-        if (v.page + 1 >= pages) bell();
-        else ++v.page;
-        break;
-      case key::Home:
-        if (v.page == 0) bell();
-        v.page = 0;
-        break;
-      case key::End:
-        if (v.page == pages - 1) bell();
-        v.page = pages - 1;
-        break;
-      case key::Enter:
-        answer = list.choice();
-        done = true;
-        break;
-      case key::Esc:
-        done = true;
-        break;
-      case key::BS:
-        list.backspace();
-        break;
-      case key::Del: case key::ctrl('g'):
-        blank_listed(v, list);
-        break;
-      case 'V': case 'v':
-        if (list.choice() > 0) v.page = std::min(pages - 1, (list.choice() - 1) / b.per_page);
-        list.clear();
-        break;
-      case 'F': case 'f':
-        ask_find(v);
-        search(v, list);
-        break;
-      case 'N': case 'n':
-        search(v, list);
-        break;
-      case 'R': case 'r':
-        if (ask(b, kRenumberQuestion, 25, 51)) {
-          with_progress(kRenumbering, kRenumberError, [&] { return renumber_library(file, renumber_count); });
-          v.count = count_docs(file);
-          v.page = 0;
-        }
-        break;
-      case 'A': case 'a':
-        if (ask(b, kAlphabetizeQuestion, 25, 54)) {
-          const int length = c != nullptr && c->record != nullptr ? c->record->length : 80;
-          with_progress(kAlphabetizing, kAlphabetizeError, [&] { return alphabetize_library(file, length, alphabetize_count); });
-          v.count = count_docs(file);
-          v.page = 0;
-        }
-        break;
-      default:
-        if (k == key::AltP) {
-          print_library_file(file);
-        } else if (k == key::alt_letter('h')) {
-          view_screen_file(text::kHelpFile, kViewHelpPage);
-        } else if (k > 0xFF || !list.add(static_cast<char>(k))) {
-          bell();
-        }
-    }
+    run.pages = page_count(v);
+    if (ViewAct act = view_act(k)) act(run);
+    else if (k > 0xFF || !list.add(static_cast<char>(k))) bell();
   }
   restore_window(saved);
-  return answer;
+  return run.answer;
 }
 
 namespace {

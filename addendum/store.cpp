@@ -13,6 +13,9 @@ const char* const kSectionNames[kSectionCount + 1] = {
 
 namespace {
 
+// Invariants: heads[s] is kNone or the first line of section s, and each
+// line is on at most one section's list; free_count is the number of lines
+// not taken; reset_store() puts the pool back as built here.
 struct PoolState {
   std::array<Line, kPoolLines> lines{};
   // Lines handed out and not yet released. A line just allocated counts as

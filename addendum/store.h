@@ -180,4 +180,8 @@ std::string_view see_addendum_phrase();
 // hyphen among the last 21 (a blank at the cut is dropped).
 std::size_t cut_length(std::string_view text, std::size_t& skip);
 
+// The field context, the section editor and the "see addendum" phrase as at start-up.
+void reset_field_state();
+// Forgets the report's addendum file name and any damage noted on it.
+void reset_store_file();
 }  // namespace addendum

@@ -24,6 +24,8 @@ void window_saved(int) { save_window(kWindow); }
 void no_editor(int, int, int) {}
 void window_restored() { restore_window(kWindow); }
 
+// Invariants: has_context exactly while context names the field being edited;
+// every editor hook is set (set_section_editor fills a gap with the default).
 struct FieldState {
   FieldContext context;
   bool has_context = false;
@@ -229,4 +231,5 @@ void show_addend_word(std::string_view code) {
   write_text(kStatusRow, kStatusCol, "ADDEND", field_section_has_content(code) ? 2 : 1);
 }
 
+void reset_field_state() { fst = FieldState{}; }
 }  // namespace addendum

@@ -65,6 +65,8 @@ struct Parsed {
   bool damaged = false;  // something in the file could not be taken over
 };
 
+// Invariants: report is the report whose addendum file the store reads and
+// writes; damaged_path is empty unless that file did not load whole.
 struct StoreFileState {
   std::string report;
   std::string damaged_path;  // the report's addendum file did not load whole
@@ -492,4 +494,5 @@ void zap_section(int section) {
   give_every_section_a_line();
 }
 
+void reset_store_file() { fs = StoreFileState{}; }
 }  // namespace addendum

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::string_view kFirstColumn = "ABCDEFGHIJKLMO";
 
+// Invariants: section_to_open is a section letter; resume_field is -1 or a
+// field of resume_page in resume_section (0: no resume remembered).
 struct LoopState {
   char section_to_open = 'A';
   bool menu_first = false;
@@ -173,4 +175,5 @@ void main_loop(const Opened& opened, bool create_arg) {
   finish();
 }
 
+void reset_main_loop() { loop = LoopState{}; }
 }  // namespace edform

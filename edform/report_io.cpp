@@ -18,6 +18,8 @@
 namespace edform {
 namespace {
 
+// Invariants: path is name composed with the data path; holder is empty
+// unless look_only.
 struct ReportFiles {
   std::string name;  // as given on the command line
   std::string path;  // composed
@@ -156,4 +158,6 @@ bool reload_report_file() {
 
 const std::string& report_path() { return files.path; }
 
+
+void reset_report_files() { files = ReportFiles{}; }
 }  // namespace edform

@@ -31,4 +31,6 @@ std::string_view report_name();
 void release_report_for_child();
 bool reload_report_file();
 const std::string& report_path();
+// No report named.
+void reset_report_files();
 }  // namespace edform

@@ -97,4 +97,6 @@ bool safe_word(std::string_view word);
 // A directory path as VRTX3's DIR: names it: drive, backslashes and name characters only.
 bool directory_path(std::string_view text);
 
+// Forgets the other report's name.
+void reset_extract();
 }  // namespace exchange

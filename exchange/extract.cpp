@@ -63,6 +63,7 @@ constexpr std::array<int, 17> kFromSubjectFrom{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11
 constexpr int kFirstPageExtraAdjustment = 30;
 constexpr std::array<int, 3> kGlaFields{43, 74, 105};
 
+// Invariant: path is empty until a "Report Name:" was answered.
 struct ExtractState {
   std::string path;  // the other report, from the last "Report Name:"
 } xs;
@@ -527,4 +528,5 @@ void install_extract() {
   };
 }
 
+void reset_extract() { xs = ExtractState{}; }
 }  // namespace exchange

@@ -109,6 +109,8 @@ struct Entry {
   double value;
 };
 
+// Invariants: 0 <= depth <= kStackEntries, stack[0..depth) in use; text is
+// null-terminated and 0 <= pos <= its length.
 struct CalcState {
   std::array<Entry, kStackEntries> stack{};
   int depth = 0;  // entries in use
@@ -252,3 +254,5 @@ double calc_expr(const char* text) {
 
 int calc_number_count() { return calc.numbers; }
 int calc_times_count() { return calc.times; }
+
+void reset_calc() { calc = CalcState{}; }

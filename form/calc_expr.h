@@ -12,3 +12,5 @@ double calc_expr(const char* text);
 // rules use them to tell 120x200 from other input.
 int calc_number_count();
 int calc_times_count();
+// An empty stack and text, no counts.
+void reset_calc();

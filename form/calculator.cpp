@@ -6,6 +6,7 @@
 
 #include "form/calc_expr.h"
 #include "session/session.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/numbers.h"
 #include "toolkit/screen.h"
 
@@ -32,6 +33,7 @@ constexpr std::array<Label, 8> kLabels = {{
     {17, 15, "RETURN to TOTAL,  ESC return,  F3 return with value"},
 }};
 
+// Invariant: editor is null unless a program installed its line editor.
 struct CalculatorState {
   CalcLineEditor editor = nullptr;
 };
@@ -118,12 +120,12 @@ Key plain_line_edit(char* text, int row, int col, int width, int& index) {
       }
       continue;
     }
-    switch (k) {
-      case key::Left: case key::ctrl('S'): case key::F7:
+    switch (as_arrow(k)) {
+      case key::Left:
         if (index == 0) return k;
         --index;
         break;
-      case key::Right: case key::ctrl('D'): case key::F8:
+      case key::Right:
         if (index == length) return k;
         ++index;
         break;
@@ -194,3 +196,5 @@ int run_calculator(char* work_line, int& cursor, int field_length) {
   cursor = std::min(cursor, std::max(field_length, 0));
   return 1;
 }
+
+void reset_calculator() { calc_window = CalculatorState{}; }

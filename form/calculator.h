@@ -20,3 +20,5 @@ int run_calculator(char* work_line, int& cursor, int field_length);
 using CalcLineEditor = Key (*)(char* text, int row, int col, int width, int& index);
 void set_calculator_editor(CalcLineEditor editor);  // nullptr: the built-in one
 Key plain_line_edit(char* text, int row, int col, int width, int& index);
+// No line editor installed.
+void reset_calculator();

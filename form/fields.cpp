@@ -23,6 +23,10 @@ constexpr int kCustomLineMax = 78;
 constexpr int kCustomLabelCol = 2;
 constexpr int kCustomTable = kTableCount - 1;
 
+// Invariants: allocated exactly while pool holds the value buffers and every
+// record's value points into it; starts holds each table's first ordinal
+// once starts_known; custom_labels[k] is the label read for custom record k
+// (empty: the built-in one).
 struct FieldsState {
   // Every value buffer, in report order, in one block from the allocator that
   // ends the program with "Memory allocation error." when memory runs out.
@@ -345,4 +349,10 @@ int addend_index(std::string_view code) {
   for (int i = 0; i < kAddendCount; ++i)
     if (code == kAddendCodes[i]) return i;
   return -1;
+}
+
+void reset_fields() {
+  reset_custom_form();
+  free_values();
+  state = FieldsState{};
 }

@@ -176,3 +176,5 @@ constexpr int kAddendCount = 11;
 extern const char* const kAddendCodes[kAddendCount];
 // Position in kAddendCodes, -1 when the code is not one of them.
 int addend_index(std::string_view code);
+// The custom page as built in, no value buffers, nothing cached.
+void reset_fields();

@@ -21,6 +21,8 @@ constexpr int kColumnEnd[2][4] = {{18, 49, 80, 111}, {15, 47, 79, 111}};
 
 void default_window_text(const TextWindow& w, const char* text, int colour);
 
+// Invariants: window_text is never null; page is -1 until a page is drawn;
+// start_field is -1 or a field of that page.
 struct DrawState {
   PageRuleHook page_rules = nullptr;
   WindowTextHook window_text = default_window_text;
@@ -251,3 +253,5 @@ void open_page(int page_index) {
   draw_page(page.texts, page.fields, page.windows);
   if (heading) heading->colour = kHeading;
 }
+
+void reset_page_draw() { state = DrawState{}; }

@@ -45,3 +45,5 @@ int slot_of_page(int page_index);
 
 // Text of the draw error for an invalid field kind.
 constexpr std::string_view kBadKindMessage = "Error - draw_page/ftype bad.";
+// No page drawn, default hooks, grid slot 0.
+void reset_page_draw();

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kRows = 25, kCols = 80;
 
+// Invariant: the pointers are null or the tables of one page, set together.
 struct RoomPage {
   const FixedText* texts = nullptr;
   const FieldRecord* fields = nullptr;
@@ -111,3 +112,5 @@ WindowRoom window_room(const TextWindow& window) {
   }
   return out;
 }
+
+void reset_window_room() { room = RoomPage{}; }

@@ -17,3 +17,5 @@ struct WindowRoom {
 void set_room_page(const FixedText* texts, const FieldRecord* fields, const TextWindow* windows,
                    const PageFrame* frame, bool labels);
 WindowRoom window_room(const TextWindow& window);
+// No page known.
+void reset_window_room();

@@ -24,6 +24,8 @@ namespace {
 constexpr std::uint8_t kModuleId = 171;
 constexpr int kNotWritten = 1;
 
+// Invariant: set once from the command line and the block, then read only;
+// the program's own state, no test reaches it, so no reset.
 struct Run {
   std::string report_name, report_path;
   std::string saved_return;  // the form program on this report

@@ -27,6 +27,9 @@ struct Report {
   std::string when;  // date of the last save
 };
 
+// Invariants: reports sorted case-blind by name; first <= current and both
+// index reports when it is not empty. The launcher's own program: no test
+// reaches it, so it has no reset.
 struct SelectorState {
   std::vector<Report> reports;
   int current = 0;

@@ -8,6 +8,7 @@
 #include "page_editor/page_editor.h"
 #include "page_editor/editor_text.h"
 #include "form/page_draw.h"
+#include "toolkit/key_intents.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -66,11 +67,15 @@ void mark_box(FieldRecord* fields, int head, int size, int box, char mark) {
   show_box(b, box + 1, false);
 }
 
+// Ctrl-S and Ctrl-D are not among a box's moves: only their arrows and F7/F8.
 bool is_navigation(Key k) {
+  switch (intent_of(k)) {
+    case Intent::kUp: case Intent::kDown: return true;
+    case Intent::kLeft: case Intent::kRight: return k != key::ctrl('s') && k != key::CtrlD;
+    case Intent::kNone: break;
+  }
   switch (k) {
-    case 1: case key::CtrlE: case 6: case key::Enter: case key::CtrlX: case key::F5: case key::F7:
-    case key::F8: case key::F9: case key::Up: case key::Left: case key::Right: case key::Down:
-    case key::CtrlLeft: case key::CtrlRight:
+    case key::ctrl('a'): case key::ctrl('f'): case key::Enter: case key::CtrlLeft: case key::CtrlRight:
       return true;
     default:
       return false;
@@ -83,7 +88,8 @@ int edit_group_text(FieldRecord* fields, int head, int size, Key k) {
   for (int i = 1; i < size; ++i)
     if (fields[head + i].value) fields[head + i].value[0] = 0;
   if (h.value && std::strlen(h.value) == 1) h.value[0] = 0;
-  bool keep_key = k == key::CtrlD || k == 19 || k == key::F7 || k == key::F8 || k == key::Left || k == key::Right;
+  const Intent intent = intent_of(k);
+  bool keep_key = intent == Intent::kLeft || intent == Intent::kRight;
   if (!keep_key) push_key(k);
   blank_typed_area(fields, head, size);
   TextWindow w{h.length, h.value_row, h.value_col, h.length, h.length, 0, 0, 0, 0};
@@ -121,7 +127,7 @@ int edit_choice(FieldRecord* fields, TextWindow* /*windows*/, int index, Key k, 
     view_screen_file("FORM.HLP", grid_slot() > 0 ? 2 : 0);
     return index;
   }
-  if (k == key::Enter || k == key::CtrlX || k == key::F9 || k == key::Down) return index;
+  if (k == key::Enter || intent_of(k) == Intent::kDown) return index;
 
   if (kind == kBox) {
     if (k >= 32 && k <= 126) {

@@ -25,4 +25,6 @@ using MenuAction = void (*)();
 void set_addendum_menu(MenuAction fn);
 void set_draw_menu(MenuAction fn);
 void set_info_screen(MenuAction fn);
+// Page 0, nothing remembered.
+void reset_navigator();
 }  // namespace form

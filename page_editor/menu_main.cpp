@@ -98,8 +98,106 @@ void set_addendum_menu(MenuAction fn) { hooks.addendum = fn; }
 void set_draw_menu(MenuAction fn) { hooks.draw = fn; }
 void set_info_screen(MenuAction fn) { hooks.info = fn; }
 
-int main_menu() {
+namespace {
+
+// What a menu key does: the key handed back to the main loop, or 0 to stay
+// on the menu.
+using MenuAct = int (*)(Key k);
+
+int hand_back(Key k) { return k; }
+
+int leave_saving(Key k) {
+  editor_state().save_on_exit = true;
+  return k;
+}
+
+int review(Key k) {
   auto& st = editor_state();
+  st.save_on_exit = true;
+  ReviewChoice c = review_box();
+  if (c == ReviewChoice::None) return 0;
+  st.viewing_chosen = c == ReviewChoice::View;
+  return k;
+}
+
+int ask_exit(Key) {
+  auto& st = editor_state();
+  switch (exit_warning()) {
+    case ExitAnswer::Leave:
+      st.save_on_exit = false;
+      return key::F3;
+    case ExitAnswer::SaveAndLeave:
+      st.save_on_exit = true;  // the ending saves
+      return key::F3;
+    case ExitAnswer::Stay:
+      st.save_on_exit = true;
+      break;
+  }
+  return 0;
+}
+
+int info_screen(Key) {
+  if (hooks.info) hooks.info();
+  draw_menu();
+  return 0;
+}
+
+int addendum_menu(Key) {
+  if (hooks.addendum) {
+    hooks.addendum();
+    draw_menu();
+  }
+  return 0;
+}
+
+int draw_sketch(Key) {
+  editor_state().save_on_exit = true;
+  if (hooks.draw) {
+    hooks.draw();
+    draw_menu();
+  }
+  return 0;
+}
+
+int help(Key) {
+  view_screen_file("FORM.HLP", kHelpPage);
+  return 0;
+}
+
+int quick_save(Key) {
+  bool saved = save_now(SaveMode::Quick);
+  clear_slot(status::kPrompt);
+  write_menu_texts();
+  if (!saved) {  // the menu texts cover the save's own message
+    clear_slot(status::kMenuTexts);
+    show_not_saved();
+  } else {
+    show_saved();
+  }
+  return 0;
+}
+
+struct MenuKeyRow {
+  Key key;
+  MenuAct act;
+};
+constexpr MenuKeyRow kMenuKeys[] = {
+    // key                     act
+    {key::F3, hand_back},
+    {key::F4, hand_back},
+    {key::AltP, leave_saving},
+    {key::AltR, review},
+    {key::Esc, ask_exit},
+    {key::AltT, info_screen},
+    {key::alt_letter('a'), addendum_menu},
+    {key::alt_letter('d'), draw_sketch},
+    {key::alt_letter('h'), help},
+    {key::F2, quick_save},
+};
+
+}  // namespace
+
+int main_menu() {
   draw_menu();
   for (;;) {
     set_cursor(kPromptRow, kPromptCol);
@@ -109,69 +207,10 @@ int main_menu() {
       if (kMenuLetters.find(letter) != std::string_view::npos) return letter;
       continue;
     }
-    switch (k) {
-      case key::F3:
-      case key::F4:
-        return k;
-      case key::AltP:
-        st.save_on_exit = true;
-        return k;
-      case key::AltR: {
-        st.save_on_exit = true;
-        ReviewChoice c = review_box();
-        if (c != ReviewChoice::None) {
-          st.viewing_chosen = c == ReviewChoice::View;
-          return k;
-        }
-        break;
-      }
-      case key::Esc:
-        switch (exit_warning()) {
-          case ExitAnswer::Leave:
-            st.save_on_exit = false;
-            return key::F3;
-          case ExitAnswer::SaveAndLeave:
-            st.save_on_exit = true;  // the ending saves
-            return key::F3;
-          case ExitAnswer::Stay:
-            st.save_on_exit = true;
-            break;
-        }
-        break;
-      case key::AltT:
-        if (hooks.info) hooks.info();
-        draw_menu();
-        break;
-      case key::alt_letter('a'):
-        if (hooks.addendum) {
-          hooks.addendum();
-          draw_menu();
-        }
-        break;
-      case key::alt_letter('d'):
-        st.save_on_exit = true;
-        if (hooks.draw) {
-          hooks.draw();
-          draw_menu();
-        }
-        break;
-      case key::alt_letter('h'):
-        view_screen_file("FORM.HLP", kHelpPage);
-        break;
-      case key::F2: {
-        bool saved = save_now(SaveMode::Quick);
-        clear_slot(status::kPrompt);
-        write_menu_texts();
-        if (!saved) {  // the menu texts cover the save's own message
-          clear_slot(status::kMenuTexts);
-          show_not_saved();
-        } else {
-          show_saved();
-        }
-        break;
-      }
-      default:
-        break;
+    for (const MenuKeyRow& row : kMenuKeys) {
+      if (row.key != k) continue;
+      if (const int result = row.act(k)) return result;
+      break;
     }
   }
 }

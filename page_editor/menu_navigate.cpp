@@ -20,6 +20,8 @@ constexpr int kFirstColumnPages = 25;  // A..O: pages 0..24
 constexpr std::string_view kFirstColumn = "ABCDEFGHIJKLMO";
 constexpr std::string_view kCompPages = "RSTU";
 
+// Invariants: 0 <= page < 43 and page_in_section is its place in its section;
+// autosave_count counts down to the next automatic save.
 NavigatorState nav;
 
 bool ends_navigation(int k) {
@@ -189,4 +191,5 @@ int navigate(char letter, bool menu_mode, bool from_menu) {
   return result;
 }
 
+void reset_navigator() { nav = NavigatorState{}; }
 }  // namespace form

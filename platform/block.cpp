@@ -20,6 +20,8 @@ namespace {
 constexpr std::uint16_t kBlockSegment = 0x9000;
 constexpr std::uint16_t kBadOffset = 0xFFFF;
 
+// Invariant: bytes is null or the mapping of the file at path. No reset: the
+// mapping is shared with the launcher and the other programs of the session.
 struct BlockState {
   std::string path;
   std::uint8_t* bytes = nullptr;

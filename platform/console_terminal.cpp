@@ -23,6 +23,9 @@
 
 namespace pc::detail {
 namespace {
+// Invariants: active exactly while the terminal is in raw mode with saved
+// to restore; fd and wake are open while set; tried once a start was
+// attempted. No reset: it owns the terminal; terminal_restore() gives it back.
 struct TerminalState {
   bool caps_loaded = false;
   term::Caps caps;

@@ -136,4 +136,6 @@ PrintScreenHandler set_print_screen_handler(PrintScreenHandler h);
 // The handler that was in place before any program hook: the screen's text to PRN.
 void default_print_screen();
 
+// No error noted, no fallback attributes.
+void reset_files();
 }  // namespace pc

@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kAttrName = "user.dos.attrib";
 constexpr std::uint8_t kStoredBits = 0x02 | 0x04 | 0x20;
 
+// Invariants: last_error is the DOS error of the last failed call (0 none);
+// attributes holds only files on file systems without extended attributes.
 struct FileState {
   int last_error = 0;
   std::map<std::string, std::uint8_t> attributes;  // where xattrs are not supported
@@ -344,4 +346,5 @@ void dos_close(int handle) {
   if (handle >= 0) close(handle);
 }
 
+void reset_files() { files = FileState{}; }
 }  // namespace pc

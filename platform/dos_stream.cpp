@@ -69,6 +69,9 @@ void close_at_exit();
 // (exit routine, std::exit, the end of main) closes them first: at
 // pc::terminate, through an atexit hook taken with the first stream, and
 // from the destructor as the last resort.
+// Invariants: streams holds every FILE* dos_fopen made and not yet closed;
+// exit_hook once close_at_exit is registered; closing while it runs. No
+// reset: the streams are open files; close_all_streams() ends them all.
 struct StreamState {
   CriticalHandler handler = answer_fail;
   std::map<std::FILE*, std::unique_ptr<Stream>> streams;

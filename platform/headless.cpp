@@ -185,6 +185,10 @@ namespace pc::detail {
 namespace {
 using script::ItemKind;
 
+// Invariants: on is decided once (checked); items are the script's keys
+// from text, next the first not yet read, base the offset of text[0] in the
+// script file. No reset: the descriptors are inherited by child programs and
+// their places in the files are the contract with the parent.
 struct HeadlessState {
   bool checked = false;
   bool on = false;

@@ -15,6 +15,9 @@
 
 namespace pc {
 namespace {
+// Invariants: keys are decoded codes not yet read, in typed order; decoder
+// is used only once decoder_ready. No reset: pending keys belong to the
+// terminal session.
 struct KeyboardState {
   PrintScreenHandler print_screen = default_print_screen;
   bool decoder_ready = false;

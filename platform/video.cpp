@@ -11,6 +11,8 @@
 
 namespace pc::detail {
 namespace {
+// Invariants: screen.cells alternate character and attribute bytes; mode is
+// -1 until the back end is chosen, and is chosen once.
 struct VideoState {
   Screen screen;
   int mode = -1;  // decided once
@@ -191,4 +193,6 @@ std::string terminal_problem() { return detail::headless_enabled() ? std::string
   else detail::terminal_restore();
   std::exit(exit_code);
 }
+
+void reset_video() { vs = detail::VideoState{}; }
 }  // namespace pc

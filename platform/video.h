@@ -45,4 +45,6 @@ namespace pc {
 // A child program gets the terminal while it runs (run_program calls these).
 void console_suspend();
 void console_resume();
+// Blank grey-on-black cells, the back end chosen again.
+void reset_video();
 }  // namespace pc

@@ -28,6 +28,8 @@ constexpr std::string_view kCodeVersion = "1.6U";
 constexpr std::string_view kCompileVersion = "060392";
 constexpr int kLastRow = 22;  // a dump screen is full when the cursor passes it
 
+// Invariant: guard stays all zero unless something wrote through a stray
+// pointer; the dump hooks are null unless the program installed them.
 struct DevelState {
   DumpSection map_dump = nullptr;
   DumpSection spage_dump = nullptr;
@@ -379,4 +381,5 @@ void heap_check_at_exit() {
 void set_map_dump(DumpSection section) { ds.map_dump = section; }
 void set_spage_dump(DumpSection section) { ds.spage_dump = section; }
 
+void reset_devel() { ds = DevelState{}; }
 }  // namespace prt

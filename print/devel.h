@@ -50,4 +50,6 @@ void set_spage_dump(DumpSection section);
 // Text for the screen with control characters shown as ^X.
 std::string printable(std::string_view text);
 
+// No dump hooks, a clean guard.
+void reset_devel();
 }  // namespace prt

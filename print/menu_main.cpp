@@ -245,6 +245,95 @@ void redoscreen(int menu) {
   }
 }
 
+namespace {
+
+// The main menu's single keys; an act returns true when the print program
+// is to leave the menu.
+bool take_slot(Key) { return enter_key(); }
+
+bool step_up(Key) {
+  st().slot = step_slot(-1);
+  return false;
+}
+
+bool step_down(Key) {
+  st().slot = step_slot(1);
+  return false;
+}
+
+bool print_endless(Key) {
+  if (current_slot().path.empty()) {
+    bell();
+  } else {
+    st().infinite = true;
+    print_copies(9);
+  }
+  return false;
+}
+
+bool next_printer(Key) {
+  int n = config().printer_count;
+  if (n > 0) select_printer(st().current_printer % n + 1);
+  return false;
+}
+
+bool toggle_config_check(Key) {
+  st().config_check = !st().config_check;
+  return false;
+}
+
+bool setup_menu(Key) { return config_menu(true) == key::F3; }
+
+bool help(Key) {
+  view_screen_file("FORM.HLP", 8);
+  return false;
+}
+
+bool information(Key) {
+  information_screen();
+  return false;
+}
+
+bool ask_to_stop(Key) {
+  if (!ask_stop()) return false;
+  write_text(23, 0, "Exiting print...", colour::kMessage);
+  return true;
+}
+
+bool developer(Key) {
+  developer_sequence();
+  return false;
+}
+
+struct MainKeyRow {
+  Key key;
+  bool (*act)(Key);
+};
+constexpr MainKeyRow kMainKeys[] = {
+    // key                 act (arrows by intent: Ctrl-E, F5 ... look up Up)
+    {key::Enter, take_slot},
+    {key::Up, step_up},
+    {key::Down, step_down},
+    {key::alt_digit(0), print_endless},
+    {key::alt_letter('a'), next_printer},
+    {key::AltC, toggle_config_check},
+    {'S', setup_menu},
+    {key::alt_letter('h'), help},
+    {key::AltT, information},
+    {key::F3, ask_to_stop},
+    {key::Esc, ask_to_stop},
+    {0xFF, developer},
+    {0xFE, developer},
+};
+
+const MainKeyRow* main_key(Key k) {
+  for (const MainKeyRow& row : kMainKeys)
+    if (row.key == k) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
 void main_menu(std::vector<std::string>& args) {
   PrintState& s = st();
   install_critical_handler();
@@ -263,47 +352,18 @@ void main_menu(std::vector<std::string>& args) {
     clear_job_summary();
     if (k == '^') k = key::Enter;
     if (k < 0x100) k = static_cast<Key>(to_upper(static_cast<char>(k)));
-    if (k >= 'A' && k <= last_slot() && k != 'S') {
+    if (k >= 'A' && k <= last_slot() && k != 'S') {  // a slot letter
       if (slot_of(static_cast<char>(k)).exists)
         s.slot = static_cast<char>(k);
       else
         bell();
-    } else if (k >= '1' && k <= '9') {
+    } else if (k >= '1' && k <= '9') {  // copies of the current slot
       if (current_slot().path.empty())
         bell();
       else
         print_copies(k - '0');
-    } else if (k == key::Enter) {
-      if (enter_key()) return;
-    } else if (intent_of(k) == Intent::kUp) {
-      s.slot = step_slot(-1);
-    } else if (intent_of(k) == Intent::kDown) {
-      s.slot = step_slot(1);
-    } else if (k == key::alt_digit(0)) {
-      if (current_slot().path.empty()) {
-        bell();
-      } else {
-        s.infinite = true;
-        print_copies(9);
-      }
-    } else if (k == key::alt_letter('a')) {
-      int n = config().printer_count;
-      if (n > 0) select_printer(s.current_printer % n + 1);
-    } else if (k == key::AltC) {
-      s.config_check = !s.config_check;
-    } else if (k == 'S') {
-      if (config_menu(true) == key::F3) return;
-    } else if (k == key::alt_letter('h')) {
-      view_screen_file("FORM.HLP", 8);
-    } else if (k == key::AltT) {
-      information_screen();
-    } else if (k == key::F3 || k == key::Esc) {
-      if (ask_stop()) {
-        write_text(23, 0, "Exiting print...", colour::kMessage);
-        return;
-      }
-    } else if (k == 0xFF || k == 0xFE) {
-      developer_sequence();
+    } else if (const MainKeyRow* row = main_key(as_arrow(k))) {
+      if (row->act(k)) return;
     } else if (!developer_key(k)) {
       bell();
     }

@@ -43,6 +43,9 @@ constexpr int kScreenLines = 24 - 11;
 
 const BoxStyle& style(MsgKind kind) { return kStyles[static_cast<int>(kind)]; }
 
+// Invariants: critical_installed exactly while our critical handler is the
+// DOS one, previous_critical the one it replaced; exiting only while the
+// exit steps run.
 struct MessageState {
   MessageSink sink = nullptr;
   ExitHook exit_hook = nullptr;
@@ -418,4 +421,8 @@ void remove_critical_handler() {
 
 int critical_screens_shown() { return ms.critical_count; }
 
+void reset_messages() {
+  remove_critical_handler();
+  ms = MessageState{};
+}
 }  // namespace prt

@@ -81,4 +81,6 @@ std::string_view critical_error_name(int code);
 void draw_critical_screen(const pc::CriticalError& err, int host_errno);
 int critical_screens_shown();
 
+// Puts the previous critical handler back and forgets sink, hooks and steps.
+void reset_messages();
 }  // namespace prt

@@ -27,6 +27,8 @@ constexpr int kValueMax = 103;     // a formatted value is kept within this
 constexpr int kZeroHalf = 8;       // screen text, then print text, in a zero-text entry
 constexpr int kInstallationMax = 63;
 
+// Invariants: image is the page mappage() laid out last (blank-filled there)
+// with the values written since; page is that page's number.
 struct PageState {
   std::array<std::array<char, kImageCols>, kImageRows> image{};
   int page = 0;
@@ -428,4 +430,5 @@ void position_form(int first_col, int count, int step, char first_mark, int seco
   for (int i = 0; i < line_feeds; ++i) run_paper_command(kNewLine);
 }
 
+void reset_page() { ps = PageState{}; }
 }  // namespace prt

@@ -53,4 +53,6 @@ void dump_maps();
 // The installation's name line (format code 50), at most 63 characters.
 void set_installation_text(std::string_view text);
 
+// An empty image, page 0, no installation line.
+void reset_page();
 }  // namespace prt

@@ -153,4 +153,6 @@ void discover_paks();
 std::string queue_pak_path();
 std::string pak_path(std::string_view file_name);
 
+// No file being read, no counts.
+void reset_pak_reader();
 }  // namespace prt

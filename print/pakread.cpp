@@ -43,6 +43,8 @@ constexpr std::array<std::string_view, 24> kLoaderErrors = {
 constexpr std::array<std::string_view, 5> kPakErrors = {
     "", "Bad I line", "propak() Wrong line type", "Label missing", "Bad J line"};
 
+// Invariants: lines counts the lines of name read so far; device_kinds and
+// feeds are the modifier ranges the printer configuration set.
 struct ReaderState {
   int lines = 0;            // every line read, comments included
   std::string name;         // the file being read, for the token reader's errors
@@ -361,4 +363,5 @@ void check_version(PakFile& f) {
   errmsg(kWrongVersion, f.name);
 }
 
+void reset_pak_reader() { rs = ReaderState{}; }
 }  // namespace prt

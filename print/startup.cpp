@@ -34,6 +34,8 @@ constexpr std::string_view kQueueA =
 constexpr std::string_view kQueueC =
     "F~C1~0101NF1F01TN0000FFFF~1~130~F000100~FF~01@@@@@@@@@@@@@@@@@@@@@@@@@@~4";
 
+// Invariant: queue_builtin is set only between the start of a job and its
+// first queue report.
 struct StartState {
   bool queue_builtin = false;  // the next queue report gets the built-in state line
 };
@@ -215,4 +217,5 @@ void prform_main(int argc, char** argv) {
   exit_print(0, "Loading Previous Program...");
 }
 
+void reset_startup() { ss = StartState{}; }
 }  // namespace prt

@@ -27,4 +27,6 @@ void run_queue(std::vector<std::string>& args, std::string_view queue_path);
 // else PAK A, one copy.
 std::string_view queue_stateline(bool slot_c);
 
+// No built-in state line pending.
+void reset_startup();
 }  // namespace prt

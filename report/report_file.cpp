@@ -45,6 +45,10 @@ constexpr int kMessageCol = 22;     // row 24 right of "Saving...", left of the 
 constexpr int kMessageEnd = 73;
 constexpr int kCopyChunk = 4096;
 
+// Invariants: header holds header_read bytes of the last load; documents
+// are the header's slots 1..5; reopen is set only while the report is
+// closed for a child program; damaged_path is empty unless the file did not
+// load cleanly; the hooks are null unless a program installed them.
 struct ReportState {
   std::array<std::uint8_t, kHeaderBytes> header{};
   int header_read = 0;  // bytes of the header the last load got
@@ -532,3 +536,5 @@ std::string name_with_extension(std::string_view report_path, std::string_view e
 
 void set_report_save_hook(ReportSaveHook hook) { rs.hook = hook; }
 void set_free_space_probe(FreeSpaceProbe probe) { rs.free_space = probe; }
+
+void reset_report_file() { rs = ReportState{}; }

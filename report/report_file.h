@@ -151,3 +151,5 @@ using ReportSaveHook = void (*)(ReportSaveStep);
 void set_report_save_hook(ReportSaveHook hook);
 using FreeSpaceProbe = std::int64_t (*)(char drive);
 void set_free_space_probe(FreeSpaceProbe probe);  // nullptr: the drive's real free space
+// No report open, no hooks: as at start-up.
+void reset_report_file();

@@ -21,6 +21,8 @@ struct FileMark {
   bool operator==(const FileMark&) const = default;
 };
 
+// Invariants: handle is -1 or the lock this station holds on the report;
+// path and mark mean something only while remembered.
 struct HoldStateData {
   int handle = -1;
   bool remembered = false;
@@ -78,4 +80,9 @@ void remember_report_file(std::string_view path) {
 bool report_changed_on_disk(std::string_view path) {
   if (!hold.remembered || hold.path != path) return false;
   return !(mark_of(path) == hold.mark);
+}
+
+void reset_report_hold() {
+  release_report_hold();
+  hold = HoldStateData{};
 }

@@ -25,3 +25,5 @@ void remember_report_file(std::string_view path);
 // True when the file at `path` is no longer the one remembered (changed,
 // made or removed by someone else since).
 bool report_changed_on_disk(std::string_view path);
+// Gives up the hold and forgets the remembered file.
+void reset_report_hold();

@@ -33,6 +33,8 @@ constexpr std::string_view kYesNo = "(Y/N)? _";
 constexpr std::string_view kGuidelineNote = "Note Adjustments Outside Guidelines";
 constexpr int kAskAlways = 1, kReplaceAlways = 2;
 
+// Invariants: address_equal and address_changed mean something only while
+// address_snapped; reset_client_address() puts all three back.
 struct CarryState {
   bool address_snapped = false;  // the snapshot of this visit to the client address is taken
   bool address_equal = false;    // the lender's address then equalled the joined client address

@@ -25,4 +25,6 @@ EditorContext& editor();
 void remember_old_values(FieldRecord* fields, int index);
 // True when the field's text differs from slot 0 (exact comparison).
 bool field_changed(const FieldRecord& f);
+// No section, no page, drawing on.
+void reset_editor_context();
 }  // namespace rules

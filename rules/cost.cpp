@@ -68,7 +68,7 @@ struct UnitFeed {
   bool active = false;
   double feet = 0;
 };
-UnitFeed g_unit_feed;
+UnitFeed g_unit_feed;  // active only while the dimension list's rules run
 
 // A living area too wide for E-1-5 is held there in thousands ("10K"); when
 // the dimension list's total is that area, the total gives it whole.
@@ -362,4 +362,6 @@ int invoice_total(int proposed, Key key) {
   return invoice_balance(proposed, kRecalc);
 }
 
+
+void reset_unit_feed() { g_unit_feed = UnitFeed{}; }
 }  // namespace rules

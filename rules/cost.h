@@ -53,4 +53,6 @@ void age_life_for(int number, std::string_view old_text, bool forced);
 // The text of the land-to-value line.
 std::string land_to_value_text();
 
+// The living area from its field again.
+void reset_unit_feed();
 }  // namespace rules

@@ -9,6 +9,8 @@
 namespace rules {
 
 namespace {
+// Invariants: fields is null or the table of page `page` of `section`;
+// old_text and old_members hold the field entered last.
 EditorContext context;
 }
 
@@ -65,4 +67,6 @@ bool field_changed(const FieldRecord& f) {
   return std::strcmp(f.value ? f.value : "", context.old_text.data()) != 0;
 }
 
+
+void reset_editor_context() { context = EditorContext{}; }
 }  // namespace rules

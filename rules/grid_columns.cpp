@@ -15,6 +15,9 @@ namespace {
 constexpr int kHeading = 1, kActiveHeading = 5;
 constexpr int kLastField = 111;  // field 112 closes comparables 3 and 6 on both pages
 
+// Invariants: links point at these copies until set_grid_links hands the
+// rules the form program's own; start_field and resume_field are -1 or a
+// field of the grid page.
 struct ColumnState {
   int base_offset = 0, start_field = -1, resume_field = -1, nav_page = 0, nav_page_in_section = 0;
   GridLinks links{&base_offset, &start_field, &resume_field, &nav_page, &nav_page_in_section};
@@ -160,4 +163,13 @@ void grid_page_change(Key key) {
   else if ((ed.section == 'M' || ed.section == 'U') && ed.page == 0 && key == key::PgUp) page_up_after_grid();
 }
 
+
+// The copies are cleared field by field: links may point at them.
+void reset_grid_columns() {
+  state.base_offset = 0;
+  state.start_field = state.resume_field = -1;
+  state.nav_page = state.nav_page_in_section = 0;
+  state.links = {&state.base_offset, &state.start_field, &state.resume_field, &state.nav_page,
+                 &state.nav_page_in_section};
+}
 }  // namespace rules

@@ -29,4 +29,6 @@ struct GridLinks {
 };
 void set_grid_links(const GridLinks& links);
 const GridLinks& grid_links();
+// The rules' own copies again, zeroed, and the links pointing at them.
+void reset_grid_columns();
 }  // namespace rules

@@ -34,6 +34,8 @@ constexpr int kFactorWidth = 6;
 constexpr double kDefaultRounding = 100;
 constexpr std::array<int, 3> kSummaryHeadingCols{14, 36, 58};
 
+// Invariants: gla_label is null-terminated; summary_second is set only while
+// the summary's second column is shown.
 struct GridState {
   bool summary_second = false;
   std::array<char, kGlaLabel.size() + 1> gla_label{};
@@ -479,4 +481,5 @@ void comparables_summary(int, char) {
 bool summary_shows_second_grid() { return state.summary_second; }
 void set_summary_second_grid(bool second) { state.summary_second = second; }
 
+void reset_grid_market() { state = GridState{}; }
 }  // namespace rules

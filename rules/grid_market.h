@@ -57,4 +57,6 @@ void set_summary_second_grid(bool second);
 
 // The help line of the GLA row with the factor filled in.
 const char* gla_label_text();
+// The summary on its first column, no label kept.
+void reset_grid_market();
 }  // namespace rules

@@ -25,6 +25,9 @@ constexpr std::array<std::uint8_t, 16> kBuiltInColours = {
     0x0F, 0x07, 0x0F, 0x07, 0x07, 0x70, 0x07, 0x0F,
     0x07, 0x0F, 0x07, 0x07, 0x07, 0x07, 0x07, 0x70};
 
+// Invariants: block is built_in.data() until the handshake, then the shared
+// block (attached); releases run once, on the first exit only (exiting).
+// The exit hooks are wired once before main and outlive a reset.
 struct SessionState {
   std::array<std::uint8_t, pc::kBlockBytes> built_in{};
   std::uint8_t* block = nullptr;  // the shared block, or built_in before the handshake
@@ -174,6 +177,17 @@ void exit_with_message(int code, std::string_view text) {
   }
   pc::bios_set_cursor_type(6, 7);
   pc::terminate(code);
+}
+
+void reset_session() {
+  SessionState& s = state();
+  SessionState fresh;
+  s.built_in = fresh.built_in;
+  s.block = s.built_in.data();
+  s.attached = false;
+  s.release = fresh.release;
+  s.releases.clear();
+  s.exiting = false;
 }
 
 }  // namespace sess

@@ -73,4 +73,8 @@ void on_exit_screen(ExitScreenFn fn);
 
 // The one way a module ends.
 [[noreturn]] void exit_with_message(int code, std::string_view text);
+
+// The built-in block again (its colours and cursor), detached, no releases
+// pending; the exit screen and hook removal stay installed.
+void reset_session();
 }  // namespace sess

@@ -12,7 +12,8 @@
 
 namespace {
 
-// Invariant: used <= kArenaBytes; the arena's bytes below `used` are handed out.
+// Invariant: used <= kArenaBytes; the arena's bytes below `used` are handed
+// out. reset_arena() hands all back; the emergency save stays installed.
 struct ArenaState {
   alignas(std::max_align_t) std::array<char, kArenaBytes> arena{};
   std::size_t used = 0;

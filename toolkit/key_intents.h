@@ -25,3 +25,16 @@ constexpr Intent intent_of(Key k) {
     if (row.key == k) return row.intent;
   return Intent::kNone;
 }
+
+// The arrow a key stands for (Ctrl-E and F5 stand for Up ...), any other key
+// as it is: a switch over it names each move once for all its aliases.
+constexpr Key as_arrow(Key k) {
+  switch (intent_of(k)) {
+    case Intent::kUp: return key::Up;
+    case Intent::kDown: return key::Down;
+    case Intent::kLeft: return key::Left;
+    case Intent::kRight: return key::Right;
+    case Intent::kNone: break;
+  }
+  return k;
+}

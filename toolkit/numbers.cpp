@@ -11,6 +11,8 @@
 
 namespace {
 
+// Invariant: flags describe the last number read; clear_reader_flags() is
+// the reset (numeric stays, as the reader's verdict).
 struct NumberState {
   ReaderFlags flags;
 };

@@ -29,6 +29,8 @@ struct SavedLevel {
   int row = 0, col = 0;
 };
 
+// Invariants: row, col are where the next character goes; -1 <= level <
+// kLevels, saved and cursor hold the windows of levels 0..level.
 struct ScreenState {
   int row = 0, col = 0;  // current position
   int width = pc::kCols;
@@ -336,3 +338,5 @@ std::uint8_t cell_attr(int row, int col) {
 }
 
 void set_cell(int row, int col, std::uint8_t ch, std::uint8_t attr) { put_cell(row, col, ch, attr); }
+
+void reset_screen_state() { ss = ScreenState{}; }

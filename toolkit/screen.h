@@ -57,3 +57,5 @@ void view_screen_file(std::string_view dos_name, int page);
 std::uint8_t cell_char(int row, int col);
 std::uint8_t cell_attr(int row, int col);
 void set_cell(int row, int col, std::uint8_t ch, std::uint8_t attr);
+// Position 0,0, full width, colour, no saved levels (the cells stay).
+void reset_screen_state();

@@ -185,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ZapYesEmptiesTheSection", {"1:gone"}, "<A-z>y", {"0|"}},
         KeyCase{"BlockDeleteOverLines", {"0:keep this", "1:and that"}, "<C-Home><Right><Right><Right><Right><Right><C-k>b<Down><C-k>k<C-k>y",
                 {"0|keep ", "1|at"}},  // the end column is part of the block
+        KeyCase{"BlockCommandsWithoutABlockChangeNothing", {"1:one"}, "<C-k>c<C-k>v<C-k>y<C-k>k<C-k>zx",
+                {"1|onex"}},
+        KeyCase{"BlockHiddenIsNotCopied", {"0:one", "1:two"}, "<C-k>b<Right><C-k>k<C-k>h<Down><C-k>c",
+                {"0|one", "1|two"}},
         KeyCase{"TabToADecimalStop", {"16:" + kDots.substr(0, 10) + "D" + kDots.substr(11), "1:"}, "<Down>x<Tab>12.5",
                 {"16|" + kDots.substr(0, 10) + "D" + kDots.substr(11), "1|x       12.5"}}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string{i.param.name}; });

@@ -48,8 +48,7 @@ class FieldSection : public StoreFiles {
     for (int c = 0; c < 80; ++c) set_cell(20, c, '.', 0x17);
   }
   void TearDown() override {
-    clear_field_context();
-    set_section_editor({});
+    reset_field_state();
     sess::session()[sess::kUpperCase] = 0;
     StoreFiles::TearDown();
   }

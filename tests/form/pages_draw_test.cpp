@@ -28,14 +28,11 @@ class Draw : public testing::Test {
     std::uint8_t* colours = sess::session() + sess::kColours;
     for (int i = 0; i < 16; ++i) colours[i] = static_cast<std::uint8_t>(0x20 + i);
     clear_screen(11);
-    set_grid_slot(0);
-    set_page_rule_hook(nullptr);
-    set_window_text_hook(nullptr);
+    reset_page_draw();
     set_report_name("");
   }
   void TearDown() override {
-    set_page_rule_hook(nullptr);
-    set_grid_slot(0);
+    reset_page_draw();
   }
   static FieldRecord rec(int kind, int row, int col, int length, char* value, int group = 0,
                          const char* label = nullptr, int lrow = 0, int lcol = 0) {

@@ -78,11 +78,7 @@ class ReportFile : public ::testing::Test {
     s[sess::kZeroTexts] = '0';
     s[sess::kKeepBackup] = 0;
     clear_pushed();
-    set_report_save_hook(nullptr);
-    set_free_space_probe(nullptr);
-    set_create_run(false);
-    set_state_text("");
-    set_report_place({});
+    reset_report_file();
     open_report(dos("NOTHING.C73"));  // a fresh start: new report, no state from before
   }
 

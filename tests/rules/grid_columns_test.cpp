@@ -232,3 +232,17 @@ TEST(GridTables, CalculationRulesComeBeforeTheColumnNavigation) {
 }
 
 }  // namespace
+
+// The rules' own copies come back whole: the links point at them again, zeroed.
+TEST(GridColumnsReset, LinksPointAtTheRulesOwnCopiesAgain) {
+  int base = 7, start = 3, resume = 4, page = 5, in_section = 6;
+  rules::set_grid_links({&base, &start, &resume, &page, &in_section});
+  rules::reset_grid_columns();
+  const rules::GridLinks& links = rules::grid_links();
+  EXPECT_NE(links.base_offset, &base);
+  EXPECT_NE(links.nav_page, &page);
+  EXPECT_EQ(*links.base_offset, 0);
+  EXPECT_EQ(*links.start_field, -1);
+  EXPECT_EQ(*links.resume_field, -1);
+  EXPECT_EQ(*links.nav_page_in_section, 0);
+}

@@ -30,6 +30,14 @@ TEST(ReportLocation, DefaultsComparedOverEightCharacters) {
   EXPECT_EQ(sess::report_location("DEFAULT"), sess::DATPATH);
 }
 
+TEST(BuiltInSession, ResetGivesTheBuiltInBlockBack) {
+  const std::uint8_t before = sess::attribute(3);
+  sess::session()[sess::kColours + 3] = static_cast<std::uint8_t>(before ^ 0x11);
+  sess::reset_session();
+  EXPECT_EQ(sess::attribute(3), before);
+  EXPECT_FALSE(sess::attached());
+}
+
 TEST(BuiltInSession, ColoursReadableBeforeTheHandshake) {
   EXPECT_FALSE(sess::attached());
   for (int i = 0; i < 16; ++i) {
