@@ -121,16 +121,22 @@ TEST(Workstations, ASaveAsksBeforeWritingOverAFileChangedOnDisk) {
   e2e::Result r;
   std::thread one([&] { r = f.run_env("", {kReport}, {{"DUNSK_KEYS", fifo.string()}}); });
   bool held = eventually([&] { return lock_taken(f.data("SMITH.C7@"), 0); });
+  // The program asks for its first key (it opens the key script) only once
+  // it has read the report: from then on a write is behind its back.
+  int keys = -1;
+  bool waiting = eventually([&] { return (keys = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
   // Someone writes the file behind the holder's back.
   std::vector<std::string> other = patterns(kRecordCount);
   other[static_cast<std::size_t>(ordinal("A-1-4"))] = "CHANGED";
   write_file(f.data(), report_bytes(5, other));
-  {
-    std::ofstream keys(fifo);
-    keys << "<F2><dump>N<dump><F2><dump>";
+  const std::string script = "<F2><dump>N<dump><F2><dump>";
+  if (keys >= 0) {
+    EXPECT_EQ(write(keys, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(keys);
   }
   one.join();
   ASSERT_TRUE(held);
+  ASSERT_TRUE(waiting);
   ASSERT_GE(r.screens.size(), 3u);
   EXPECT_TRUE(r.screens[0].contains("SMITH.C73 was changed elsewhere.  Save over it? Y/N")) << r.screens[0].text();
   EXPECT_FALSE(r.screens[1].contains("changed elsewhere"));
