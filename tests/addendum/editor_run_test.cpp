@@ -165,7 +165,7 @@ TEST_P(EditorKeys, LeaveTheSectionAsExpected) {
   args.insert(args.end(), c.lines.begin(), c.lines.end());
   const auto r = run(sb, args, c.keys + "<F3>");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(section_lines(sb, 3), c.expected);
+  EXPECT_EQ(section_lines(sb, 3), c.expected) << r.err;
 }
 
 const std::string kDots(78, '\xF9');
@@ -187,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"0|keep ", "1|at"}},  // the end column is part of the block
         KeyCase{"BlockCommandsWithoutABlockChangeNothing", {"1:one"}, "<C-k>c<C-k>v<C-k>y<C-k>k<C-k>zx",
                 {"1|onex"}},
+        KeyCase{"BlockCopiedAfterALine", {"0:alpha beta", "1:x"},
+                "<Down><C-Home><C-k>b<Right><Right><Right><Right><C-k>k<Down><End><C-k>c",
+                {"0|alpha beta", "1|x", "0|alpha"}},
         KeyCase{"BlockHiddenIsNotCopied", {"0:one", "1:two"}, "<C-k>b<Right><C-k>k<C-k>h<Down><C-k>c",
                 {"0|one", "1|two"}},
         KeyCase{"TabToADecimalStop", {"16:" + kDots.substr(0, 10) + "D" + kDots.substr(11), "1:"}, "<Down>x<Tab>12.5",
