@@ -42,6 +42,11 @@ struct OpenJob {
 // Module state: the open jobs, the document being printed, what the last
 // close made, and what a job keeps between its outputs (closed and opened
 // again around a child program or a D command).
+// Invariants: a job is either open (in `jobs`, keyed by its stream, whose
+// cookie it is) or put aside (in `kept`, by target, its stream gone), never
+// both; each holds its temporary file beside the target until it is made
+// or dropped. No reset: it owns open streams, which only their owners or
+// the end of the program close.
 struct PrinterState {
   std::map<std::FILE*, std::unique_ptr<OpenJob>> jobs;
   std::string document;
