@@ -186,17 +186,20 @@ int dos_remove(std::string_view dos_path) {
   if (device_of(dos_path) != Device::None) return fail_dos(dos_host::kErrAccessDenied, EACCES);
   auto m = dos_host::map_path(dos_path);
   if (!m.ok) return -1;
-  struct stat st {};
-  if (lstat(m.host.c_str(), &st) != 0) return fail(errno, m.host);
+  if (m.last == dos_host::Mapped::Entry::Missing) return fail_dos(dos_host::kErrFileNotFound, ENOENT);
+  struct stat st = m.entry;
+  if (m.last != dos_host::Mapped::Entry::Found && lstat(m.host.c_str(), &st) != 0) return fail(errno, m.host);
   if (S_ISDIR(st.st_mode)) return fail(EISDIR, m.host);
   // DOS refuses to delete a read-only file.
   if (S_ISREG(st.st_mode) && no_write_permission(st)) return fail(EACCES, m.host);
+  dos_host::EntryChange change(m.host);
   if (unlink(m.host.c_str()) != 0) return fail(errno, m.host);
+  change.removed();
   dos_host::forget_attributes(m.host);
   return 0;
 }
 
-int dos_rename(std::string_view from, std::string_view to) {
+int dos_rename(std::string_view from, std::string_view to, Rename kind) {
   if (device_of(from) != Device::None || device_of(to) != Device::None)
     return fail_dos(dos_host::kErrAccessDenied, EACCES);
   auto a = dos_host::map_path(from);
@@ -204,13 +207,27 @@ int dos_rename(std::string_view from, std::string_view to) {
   auto b = dos_host::map_path(to);
   if (!b.ok) return -1;
   if (a.drive != b.drive) return fail_dos(dos_host::kErrNotSameDevice, EXDEV);
-  struct stat st {};
-  if (lstat(a.host.c_str(), &st) != 0) return fail(errno, a.host);
+  if (a.last == dos_host::Mapped::Entry::Missing) return fail_dos(dos_host::kErrFileNotFound, ENOENT);
+  struct stat st = a.entry;
+  if (a.last != dos_host::Mapped::Entry::Found && lstat(a.host.c_str(), &st) != 0) return fail(errno, a.host);
   if (a.host == b.host) return 0;
+  dos_host::EntryChange gone(a.host);
+  std::optional<dos_host::EntryChange> made;
+  if (dos_host::EntryChange there(b.host); there.folder() != gone.folder()) made.emplace(std::move(there));
   // rename(2) replaces the target in one step: readers see the old or the new file.
   if (rename(a.host.c_str(), b.host.c_str()) != 0) return fail(errno, b.host);
-  if (S_ISDIR(st.st_mode)) dos_host::forget_folders();
+  if (made) {
+    gone.removed();
+    made->added(S_ISDIR(st.st_mode));
+  } else {
+    gone.renamed(b.host.substr(b.host.rfind('/') + 1), S_ISDIR(st.st_mode));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    dos_host::forget_folders();
+    dos_host::forget_listings_under(a.host);
+  }
   dos_host::move_attributes(a.host, b.host);
+  if (kind == Rename::Scratch) return 0;
   auto slash = b.host.rfind('/');
   std::string dir = slash == 0 ? "/" : b.host.substr(0, slash);
   if (int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
@@ -225,6 +242,12 @@ bool dos_exists(std::string_view dos_path) {
   auto m = dos_host::map_path(dos_path);
   if (!m.ok) return false;
   struct stat st {};
+  if (m.followed(st)) return true;
+  if (m.last == dos_host::Mapped::Entry::Missing) {
+    dos_host::set_error(dos_host::kErrFileNotFound);
+    errno = ENOENT;
+    return false;
+  }
   if (stat(m.host.c_str(), &st) == 0) return true;
   dos_host::set_error_from_errno(errno, m.host);
   return false;
@@ -235,7 +258,7 @@ long dos_file_size(std::string_view dos_path) {
   auto m = dos_host::map_path(dos_path);
   if (!m.ok) return -1;
   struct stat st {};
-  if (stat(m.host.c_str(), &st) != 0) return fail(errno, m.host);
+  if (!m.followed(st) && stat(m.host.c_str(), &st) != 0) return fail(errno, m.host);
   if (S_ISDIR(st.st_mode)) return fail(EISDIR, m.host);
   return static_cast<long>(st.st_size);
 }

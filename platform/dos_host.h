@@ -1,6 +1,8 @@
 // Pieces the DOS file services share inside platform/: the drive map, the
 // DOS error number and the critical-error vector. Not for code above platform/.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +24,16 @@ struct Mapped {
   bool ok = false;
   char drive = 0;
   std::string host;
+  // What mapping learnt of the last name on the way: found (its lstat in
+  // entry), or missing from a folder that is there. Neither when unsure.
+  enum class Entry { Unknown, Found, Missing } last = Entry::Unknown;
+  struct stat entry {};
+  // The entry as stat() sees it: lstat's, unless it is a symlink.
+  bool followed(struct stat& st) const {
+    if (last != Entry::Found || S_ISLNK(entry.st_mode)) return false;
+    st = entry;
+    return true;
+  }
 };
 Mapped map_path(std::string_view dos_path);
 
@@ -47,6 +59,29 @@ void forget_attributes(const std::string& host_path);
 // Path mapping keeps the folders it has found; a rename or a new folder
 // makes it look again.
 void forget_folders();
+// ... and the listings kept for a folder and the folders below it.
+void forget_listings_under(const std::string& folder);
+
+// This process's own change to an entry of a folder (made, removed,
+// renamed). Made before the change, told after it succeeded: a kept
+// listing of the folder that was up to date just before is changed with it
+// and takes the folder's new change time, so a folder written to again and
+// again is not read again each time. A change made by anyone else still
+// shows as a change time we did not see, and the folder is read again.
+class EntryChange {
+ public:
+  explicit EntryChange(const std::string& host_path);
+  void added(bool folder) { done(true, folder, {}); }
+  void removed() { done(false, false, {}); }
+  // Renamed within the folder: the old name removed, new_name added.
+  void renamed(std::string_view new_name, bool folder) { done(true, folder, new_name); }
+  const std::string& folder() const { return dir_; }
+
+ private:
+  void done(bool added, bool folder, std::string_view renamed_to);
+  std::string dir_, name_;
+  bool kept_ = false;  // a listing of dir_ was kept and up to date
+};
 void move_attributes(const std::string& from, const std::string& to);
 
 // A device stream (printer file or pipe, console, null) for dos_fopen.

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,13 @@ std::FILE* dos_fopen(std::string_view dos_path, const char* mode) {
   if (!mapped.ok) return nullptr;
   const std::string& host = mapped.host;
 
+  if (!m.create && mapped.last == dos_host::Mapped::Entry::Missing) {  // listed just now, not there
+    dos_host::set_error(dos_host::kErrFileNotFound);
+    errno = ENOENT;
+    return nullptr;
+  }
+  std::optional<dos_host::EntryChange> change;
+  if (m.create) change.emplace(host);
   int fd;
   while ((fd = open(host.c_str(), open_flags(m), 0666)) < 0) {
     int err = errno;
@@ -356,6 +364,7 @@ std::FILE* dos_fopen(std::string_view dos_path, const char* mode) {
       continue;
     return fail_open(err, host);
   }
+  if (change) change->added(false);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -52,6 +53,8 @@ struct DriveCache {
   std::unordered_map<std::string, std::string> folders;  // host path as asked -> as found
   std::unordered_map<std::string, Listing> listings;
   Listing unsettled;  // the last listing read too soon after a change to keep
+  std::unordered_map<std::string, timespec> own_changes;  // folder -> its change time after our last change
+  std::string checked;  // the folder whose kept listing the path being mapped was checked against
 };
 // Well past any file system's clock tick for change times.
 constexpr std::int64_t kSettledNs = 100'000'000;
@@ -158,16 +161,21 @@ std::optional<Placement> place(const std::string& canonical_path) {
   return best;
 }
 
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 // A listing read again only when the folder has changed since. One read
 // while the folder's change time is still the current clock tick is not
-// kept: a change in the same tick would leave the time as it was.
+// kept (a change in the same tick would leave the time as it was), unless
+// that time is the one our own last change of the folder left.
 const Listing* listing_of(const std::string& dir) {
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0) return nullptr;
-  auto& listings = drive_cache().listings;
-  if (auto it = listings.find(dir); it != listings.end() && it->second.changed.tv_sec == st.st_mtim.tv_sec &&
-                                    it->second.changed.tv_nsec == st.st_mtim.tv_nsec)
+  auto& cache = drive_cache();
+  auto& listings = cache.listings;
+  if (auto it = listings.find(dir); it != listings.end() && same_time(it->second.changed, st.st_mtim)) {
+    cache.checked = dir;
     return &it->second;
+  }
   DIR* d = opendir(dir.c_str());
   if (!d) return nullptr;
   Listing l;
@@ -182,10 +190,14 @@ const Listing* listing_of(const std::string& dir) {
   clock_gettime(CLOCK_REALTIME, &now);
   const std::int64_t since_ns = (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 +
                                 (now.tv_nsec - st.st_mtim.tv_nsec);
-  if (since_ns < kSettledNs) {
+  const auto own = cache.own_changes.find(dir);
+  const bool ours = own != cache.own_changes.end() && same_time(own->second, st.st_mtim);
+  if (since_ns < kSettledNs && !ours) {
     listings.erase(dir);
-    return &(drive_cache().unsettled = std::move(l));
+    cache.own_changes.try_emplace(dir);  // our next change of it is worth a look
+    return &(cache.unsettled = std::move(l));
   }
+  cache.checked = dir;
   return &(listings[dir] = std::move(l));
 }
 
@@ -315,6 +327,67 @@ std::string drive_root(char drive) {
 
 void forget_folders() { drive_cache().folders.clear(); }
 
+void forget_listings_under(const std::string& folder) {
+  auto& listings = drive_cache().listings;
+  for (auto it = listings.begin(); it != listings.end();) {
+    const std::string& k = it->first;
+    const bool inside = k == folder || (k.size() > folder.size() && k.compare(0, folder.size(), folder) == 0 &&
+                                        k[folder.size()] == '/');
+    it = inside ? listings.erase(it) : std::next(it);
+  }
+}
+
+EntryChange::EntryChange(const std::string& host_path) {
+  const auto slash = host_path.rfind('/');
+  if (slash == std::string::npos) return;  // mapped paths are absolute
+  dir_ = slash == 0 ? "/" : host_path.substr(0, slash);
+  name_ = host_path.substr(slash + 1);
+  auto& cache = drive_cache();
+  auto& listings = cache.listings;
+  auto it = listings.find(dir_);
+  if (it == listings.end()) return;
+  if (cache.checked == dir_) {  // checked while the path was mapped, just now
+    kept_ = true;
+    return;
+  }
+  struct stat st {};
+  kept_ = stat(dir_.c_str(), &st) == 0 && same_time(it->second.changed, st.st_mtim);
+  if (!kept_) listings.erase(it);  // changed elsewhere since: read again
+}
+
+void EntryChange::done(bool added, bool folder, std::string_view renamed_to) {
+  if (dir_.empty()) return;
+  auto& cache = drive_cache();
+  auto it = cache.listings.find(dir_);
+  if (!kept_ && !cache.own_changes.count(dir_)) return;  // a folder never looked through
+  struct stat st {};
+  const bool seen = stat(dir_.c_str(), &st) == 0;
+  if (!seen) {
+    cache.own_changes.erase(dir_);
+    if (it != cache.listings.end()) cache.listings.erase(it);
+    return;
+  }
+  cache.own_changes[dir_] = st.st_mtim;
+  cache.checked.clear();
+  if (!kept_ || it == cache.listings.end()) return;
+  auto& names = it->second.names;
+  auto named = [&](std::string_view n) {
+    return std::find_if(names.begin(), names.end(), [&](const auto& e) { return e.first == n; });
+  };
+  if (!renamed_to.empty()) {
+    if (auto at = named(name_); at != names.end()) names.erase(at);
+  }
+  const std::string_view name = renamed_to.empty() ? std::string_view(name_) : renamed_to;
+  auto at = named(name);
+  if (added && at == names.end())
+    names.emplace_back(std::string(name), folder);
+  else if (added)
+    at->second = folder;
+  else if (at != names.end())
+    names.erase(at);
+  it->second.changed = st.st_mtim;
+}
+
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -330,6 +403,7 @@ Mapped map_path(std::string_view dos_path) {
   }
   bool explicit_drive = dos_path.size() >= 2 && dos_path[1] == ':';
   if (explicit_drive && !is_drive_letter(dos_path[0])) return unmappable(ENOENT);
+  drive_cache().checked.clear();
   const std::string cwd = current_host_directory();  // asked once per path
   const auto at = place(cwd);
   char here = at ? at->drive : 'C';
@@ -362,6 +436,7 @@ Mapped map_path(std::string_view dos_path) {
 
   std::string host = base;
   bool exists = true;
+  Mapped out;
   auto& folders = drive_cache().folders;
   for (std::size_t i = 0; i < comps.size(); ++i) {
     const std::string& c = comps[i];
@@ -375,19 +450,28 @@ Mapped map_path(std::string_view dos_path) {
     }
     struct stat st {};
     if (exists && lstat(exact.c_str(), &st) != 0) {
+      const int err = errno;
       if (auto found = find_case_blind(host, c)) {
         host = join(host, found->name);
         if (inner && found->folder) folders[exact] = host;
         continue;
       }
+      // Listed just now and not there: missing, in a folder that is there.
+      if (!inner && err == ENOENT && drive_cache().checked == host) out.last = Mapped::Entry::Missing;
       exists = false;
     } else if (exists && inner && S_ISDIR(st.st_mode)) {
       folders[exact] = exact;
+    } else if (exists && !inner) {
+      out.last = Mapped::Entry::Found;
+      out.entry = st;
     }
     host = exact;
   }
   if (host.size() >= PATH_MAX) return unmappable(ENAMETOOLONG);
-  return Mapped{true, drive, host};
+  out.ok = true;
+  out.drive = drive;
+  out.host = std::move(host);
+  return out;
 }
 
 }  // namespace dos_host
@@ -478,12 +562,14 @@ int dos_mkdir(std::string_view dos_path) {
   auto m = dos_host::map_path(dos_path);
   if (!m.ok) return -1;
   dos_host::forget_folders();
+  dos_host::EntryChange change(m.host);
   if (mkdir(m.host.c_str(), 0777) != 0) {
     int err = errno;
     dos_host::set_error(err == EEXIST ? dos_host::kErrAccessDenied : dos_host::error_from_errno(err, m.host));
     errno = err;
     return -1;
   }
+  change.added(true);
   return 0;
 }
 

@@ -42,12 +42,14 @@ struct flock range(short type, int slot) {
 int open_lock_file(std::string_view dos_path) {
   auto m = dos_host::map_path(dos_path);
   if (!m.ok) return -1;
+  dos_host::EntryChange change(m.host);
   int fd;
   while ((fd = open(m.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) < 0) {
     if (errno == EINTR) continue;
     dos_host::set_error_from_errno(errno, m.host);
     return -1;
   }
+  change.added(false);
   return fd;
 }
 

@@ -193,8 +193,8 @@ std::string data_path(char last) {
 // never a cut data file. The next write makes it anew.
 constexpr char kPrintTempLast = '%', kPhotoTempLast = '^';
 
-// Writes every line to the temporary file, checks each write, puts it on
-// disk and renames it over the data file; false (the old file untouched,
+// Writes every line to the temporary file, checks each write and
+// renames it over the data file; false (the old file untouched,
 // the temporary removed) when any step fails.
 bool write_lines(const std::string& path, char temp_last, const std::vector<std::string>& lines) {
   if (path.empty()) return false;
@@ -204,10 +204,12 @@ bool write_lines(const std::string& path, char temp_last, const std::vector<std:
   temp.back() = temp_last;
   std::FILE* f = pc::dos_fopen(temp, "wb");
   if (!f) return false;
+  // Made again at every print and read only while it runs: replaced in one
+  // step for its readers, not synced to the disk.
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = ok && std::fflush(f) == 0 && pc::dos_flush_file(f);
+  ok = ok && std::fflush(f) == 0;
   ok = std::fclose(f) == 0 && ok;
-  ok = ok && pc::dos_rename(temp, path) == 0;
+  ok = ok && pc::dos_rename(temp, path, pc::Rename::Scratch) == 0;
   if (!ok) pc::dos_remove(temp);
   return ok;
 }

@@ -479,7 +479,44 @@ std::size_t takeReadyIn(RleStream& s, const unsigned char* ready, std::size_t ha
     }
     bool atEscape = false;
 #if defined(__SSE2__)
-    while (pos + 16 <= have && i + 16 <= n) {
+    // With room in out for a whole run past thirty-two places, and an
+    // escape found in them whole for sure, each escape is taken where it is
+    // found, its run stored sixteen places a step.
+    constexpr std::size_t kRoom = 16 + 256;
+    if (have >= 32 + size && n >= 16 + kRoom) {
+      const std::size_t lastPos = have - 32 - size, lastI = n - 16 - kRoom;
+      while (pos <= lastPos && i <= lastI) {  // thirty-two places a step while nothing is found
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + pos));
+        unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, e)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        if (!found) {
+          const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + pos + 16));
+          found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, e))) << 16;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), w);
+          if (!found) {
+            i += 32;
+            pos += 32;
+            continue;
+          }
+        }
+        const auto j = static_cast<unsigned>(std::countr_zero(found));
+        i += j;
+        pos += j;
+        const int c = hex ? hexCount(ready[pos + 1], ready[pos + 2]) : ready[pos + 1];
+        if (c < 0) {
+          atEscape = true;
+          break;
+        }
+        runByte = ready[pos + size - 1];
+        const __m128i fill = _mm_set1_epi8(static_cast<char>(runByte));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
+        const auto len = static_cast<std::size_t>(c) + (c == 0);
+        for (std::size_t k = 16; k < len; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + k), fill);
+        i += len;
+        pos += size;
+      }
+    }
+    while (!atEscape && pos + 16 <= have && i + 16 <= n) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + pos));
       const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, e)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);

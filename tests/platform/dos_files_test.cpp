@@ -2,6 +2,7 @@
 // replaces, delete, attributes, and the exclusive open between two processes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,66 @@ TEST_F(DosFilesTest, RenameReplacesTheTarget) {
   EXPECT_EQ(pc::dos_error(), 2);
   ASSERT_EQ(pc::dos_rename("C:\\DATA\\OLD.C73", "C:\\DATA\\SUB\\Moved.C73"), 0);
   EXPECT_EQ(read_all(tree.path("DATA/SUB/Moved.C73")), "new");
+}
+
+bool host_has(const TempTree& tree, const std::string& rel) {
+  struct stat st {};
+  return lstat(tree.path(rel).c_str(), &st) == 0;
+}
+
+// Sets the folder's change time as a change elsewhere, in another tick, would.
+void changed_elsewhere(const TempTree& tree, const std::string& rel, time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.path(rel).c_str(), times, 0), 0);
+}
+
+// Listings are kept between lookups: this process's own changes show in them
+// at once, a change made elsewhere once the folder's change time has moved.
+TEST_F(DosFilesTest, KeptListingsFollowOwnChangesAndOthers) {
+  auto make = [](const char* dos) {
+    std::FILE* f = pc::dos_fopen(dos, "wb");
+    ASSERT_NE(f, nullptr) << dos;
+    std::fputs(dos, f);
+    std::fclose(f);
+  };
+  EXPECT_TRUE(pc::dos_exists("C:\\DATA\\smith.c73"));
+  make("C:\\DATA\\Made.TXT");
+  EXPECT_TRUE(pc::dos_exists("C:\\DATA\\MADE.txt"));  // the listing is kept from here on
+  make("C:\\DATA\\Second.txt");
+  std::FILE* f = pc::dos_fopen("C:\\DATA\\SECOND.TXT", "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+
+  // Removed and renamed: the old name is gone at once, a new file takes the case asked for.
+  ASSERT_EQ(pc::dos_remove("C:\\DATA\\MADE.TXT"), 0);
+  EXPECT_FALSE(pc::dos_exists("C:\\DATA\\made.txt"));
+  make("C:\\DATA\\made.txt");
+  EXPECT_TRUE(host_has(tree, "DATA/made.txt"));
+  EXPECT_FALSE(host_has(tree, "DATA/Made.TXT"));
+  ASSERT_EQ(pc::dos_rename("C:\\DATA\\SECOND.TXT", "C:\\DATA\\Third.Txt"), 0);
+  EXPECT_TRUE(pc::dos_exists("C:\\DATA\\THIRD.TXT"));
+  make("C:\\DATA\\second.TXT");
+  EXPECT_TRUE(host_has(tree, "DATA/second.TXT"));
+  EXPECT_FALSE(host_has(tree, "DATA/Second.txt"));
+  ASSERT_EQ(pc::dos_mkdir("C:\\DATA\\Box"), 0);
+  make("C:\\DATA\\BOX\\IN.TXT");
+  EXPECT_TRUE(host_has(tree, "DATA/Box/IN.TXT"));
+
+  // Written past the DOS layer, as another program would.
+  tree.file("DATA/Outside.txt", "x");
+  changed_elsewhere(tree, "DATA", 1'000'000'000);
+  EXPECT_TRUE(pc::dos_exists("C:\\DATA\\OUTSIDE.TXT"));
+  // ... and again, with an own change before the next look.
+  tree.file("DATA/Sneaked.txt", "x");
+  changed_elsewhere(tree, "DATA", 1'000'000'100);
+  make("C:\\DATA\\Own.txt");
+  EXPECT_TRUE(pc::dos_exists("C:\\DATA\\SNEAKED.TXT"));
+  EXPECT_TRUE(pc::dos_exists("C:\\DATA\\OWN.TXT"));
+  // Removed elsewhere: a new file takes the case asked for.
+  ASSERT_EQ(std::remove(tree.path("DATA/Outside.txt").c_str()), 0);
+  changed_elsewhere(tree, "DATA", 1'000'000'200);
+  make("C:\\DATA\\OUTSIDE.TXT");
+  EXPECT_TRUE(host_has(tree, "DATA/OUTSIDE.TXT"));
 }
 
 TEST_F(DosFilesTest, RenameAcrossDrivesIsRefused) {
