@@ -59,11 +59,7 @@ void close_all_streams();
 
 // ---- directory operations ---------------------------------------------------------
 int dos_remove(std::string_view dos_path);   // 0 ok, else -1
-// Replaces an existing target. Durable: the folder is synced, so the new
-// name survives a power loss too; Scratch for a file made again each time
-// it is needed, where replacing it in one step is all that matters.
-enum class Rename { Durable, Scratch };
-int dos_rename(std::string_view from, std::string_view to, Rename kind = Rename::Durable);
+int dos_rename(std::string_view from, std::string_view to);  // replaces an existing target
 bool dos_exists(std::string_view dos_path);
 long dos_file_size(std::string_view dos_path);  // -1 when missing
 bool dos_flush_file(std::FILE* f);           // fflush + fsync: durably on disk

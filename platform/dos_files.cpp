@@ -199,7 +199,7 @@ int dos_remove(std::string_view dos_path) {
   return 0;
 }
 
-int dos_rename(std::string_view from, std::string_view to, Rename kind) {
+int dos_rename(std::string_view from, std::string_view to) {
   if (device_of(from) != Device::None || device_of(to) != Device::None)
     return fail_dos(dos_host::kErrAccessDenied, EACCES);
   auto a = dos_host::map_path(from);
@@ -227,7 +227,6 @@ int dos_rename(std::string_view from, std::string_view to, Rename kind) {
     dos_host::forget_listings_under(a.host);
   }
   dos_host::move_attributes(a.host, b.host);
-  if (kind == Rename::Scratch) return 0;
   auto slash = b.host.rfind('/');
   std::string dir = slash == 0 ? "/" : b.host.substr(0, slash);
   if (int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {

@@ -194,7 +194,7 @@ std::string data_path(char last) {
 constexpr char kPrintTempLast = '%', kPhotoTempLast = '^';
 
 // Writes every line to the temporary file, checks each write and
-// renames it over the data file; false (the old file untouched,
+// renames it over the data file (the folder synced); false (the old file untouched,
 // the temporary removed) when any step fails.
 bool write_lines(const std::string& path, char temp_last, const std::vector<std::string>& lines) {
   if (path.empty()) return false;
@@ -204,12 +204,13 @@ bool write_lines(const std::string& path, char temp_last, const std::vector<std:
   temp.back() = temp_last;
   std::FILE* f = pc::dos_fopen(temp, "wb");
   if (!f) return false;
-  // Made again at every print and read only while it runs: replaced in one
-  // step for its readers, not synced to the disk.
+  // Made again at every print: replaced in one step for its readers, the
+  // folder synced with the rename; the data itself is not forced to the
+  // disk (a power loss costs at most a file the next print makes anew).
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = ok && std::fflush(f) == 0;
   ok = std::fclose(f) == 0 && ok;
-  ok = ok && pc::dos_rename(temp, path, pc::Rename::Scratch) == 0;
+  ok = ok && pc::dos_rename(temp, path) == 0;
   if (!ok) pc::dos_remove(temp);
   return ok;
 }
