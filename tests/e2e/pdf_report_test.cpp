@@ -177,21 +177,24 @@ class PdfReport : public testing::Test {
     o.env["DUNSK_BLOCK"] = (box().root() / "block").string();
     return box().run("prform", o);
   }
+  // A full report with a long addendum, printed the user's way: dunsk ->
+  // edform -> Alt-P -> prform, slot E, RETURN prints; the message; F3 Y back.
+  e2e::Result print_full_report(std::vector<std::string>& words) {
+    report(full_report());
+    write_file(appraise() / "DATA" / "SMITH.C7A", addendum_bytes(9, long_addendum(words)));
+    e2e::Options o;
+    o.args = {"SMITH.C73"};
+    o.keys = "<F1><A-p>E<Enter><dump><F3><dump>Y<dump>";
+    o.env["DUNSK_CONFIG"] = (box().root() / "dunsk.ini").string();
+    o.env["DUNSK_DRIVE_C"] = "";
+    return box().run("dunsk", o);
+  }
   Form form;
 };
 
 TEST_F(PdfReport, CompleteReportThroughTheDemoPrograms) {
-  report(full_report());
   std::vector<std::string> words;
-  write_file(appraise() / "DATA" / "SMITH.C7A", addendum_bytes(9, long_addendum(words)));
-
-  // dunsk -> edform -> Alt-P -> prform: slot E, RETURN prints; the message; F3 Y back.
-  e2e::Options o;
-  o.args = {"SMITH.C73"};
-  o.keys = "<F1><A-p>E<Enter><dump><F3><dump>Y<dump>";
-  o.env["DUNSK_CONFIG"] = (box().root() / "dunsk.ini").string();
-  o.env["DUNSK_DRIVE_C"] = "";
-  auto r = box().run("dunsk", o);
+  auto r = print_full_report(words);
   ASSERT_EQ(r.exit_code, 99) << r.err;
   const fs::path pdf = pdf_folder() / "SMITH.pdf";
   ASSERT_TRUE(fs::exists(pdf));
@@ -269,15 +272,8 @@ TEST_F(PdfReport, AHandOverInsideTheJobKeepsOneDocument) {
   ASSERT_NE(at, std::string::npos);
   pcd.replace(at, 5, "\nT N\n");
   write_file(appraise() / "PAK" / "torb.pcd", Bytes(pcd.begin(), pcd.end()));
-  report(full_report());
   std::vector<std::string> words;
-  write_file(appraise() / "DATA" / "SMITH.C7A", addendum_bytes(9, long_addendum(words)));
-  e2e::Options o;
-  o.args = {"SMITH.C73"};
-  o.keys = "<F1><A-p>E<Enter><dump><F3><dump>Y<dump>";
-  o.env["DUNSK_CONFIG"] = (box().root() / "dunsk.ini").string();
-  o.env["DUNSK_DRIVE_C"] = "";
-  auto r = box().run("dunsk", o);
+  auto r = print_full_report(words);
   ASSERT_EQ(r.exit_code, 99) << r.err;
   const fs::path pdf = pdf_folder() / "SMITH.pdf";
   ASSERT_EQ(page_count(pdf), 6);
