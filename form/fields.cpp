@@ -187,10 +187,18 @@ FieldRef find_field(std::string_view code) {
 
 // ---- value buffers ---------------------------------------------------------------------
 namespace {
+// Every record in ordinal order, table by table (record_at searches).
+template <class Visit>
+void for_each_record(Visit visit) {
+  const auto& s = starts();
+  for (int t = 0; t < kTableCount; ++t)
+    for (int i = 0; i < s[t + 1] - s[t]; ++i) visit(form_data::tables[t][i], s[t] + i);
+}
+
 // A Custom page record keeps room for its built-in length, whatever the
 // custom form file made of it, so that resetting the page stays safe.
-std::size_t buffer_bytes(int ordinal) {
-  int length = record_at(ordinal).length;
+std::size_t buffer_bytes(const FieldRecord& record, int ordinal) {
+  int length = record.length;
   const int custom = ordinal - starts()[kCustomTable];
   if (custom >= 0) length = std::max<int>(length, form_data::custom_builtin[custom].length);
   return static_cast<std::size_t>(std::max(length, 0)) + 1;
@@ -200,19 +208,20 @@ std::size_t buffer_bytes(int ordinal) {
 void allocate_values() {
   free_values();
   std::size_t total = 0;
-  for (int i = 0; i < kRecordCount; ++i) total += buffer_bytes(i);
+  for_each_record([&](const FieldRecord& r, int ordinal) { total += buffer_bytes(r, ordinal); });
   state.pool.reset(static_cast<char*>(alloc_or_die(total)));
   std::memset(state.pool.get(), 0, total);
   std::size_t at = 0;
-  for (int i = 0; i < kRecordCount; ++i) {
-    record_at(i).value = state.pool.get() + at;
-    at += buffer_bytes(i);
-  }
+  for_each_record([&](FieldRecord& r, int ordinal) {
+    r.value = state.pool.get() + at;
+    at += buffer_bytes(r, ordinal);
+  });
   state.allocated = true;
 }
 
 void free_values() {
-  for (int i = 0; i < kRecordCount; ++i) record_at(i).value = nullptr;
+  // Values never given out are null already (and their pages stay untouched).
+  if (state.allocated || state.pool) for_each_record([](FieldRecord& r, int) { r.value = nullptr; });
   state.pool.reset();
   state.allocated = false;
 }

@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,15 +26,6 @@ std::string slot_text(std::span<std::uint8_t> block, int offset) {
 
 void clear_slot(std::span<std::uint8_t> block, int offset) {
   std::memset(block.data() + offset, 0, sess::kCommandSlot);
-}
-
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 std::string first_word(const std::string& command) {
@@ -63,7 +52,7 @@ std::string first_run_setup(std::vector<std::string>& said) {
   if (pc::get_env("DUNSK_CONFIG")) return {};
   const std::string from = template_folder(), ini = launcher::user_config_file();
   std::string text;
-  if (!pc::host_is_directory(from) || !read_file(from + "/dunsk.ini", text)) return {};
+  if (!pc::host_is_directory(from) || !pc::host_read_file(from + "/dunsk.ini", text)) return {};
   const std::string data = launcher::user_data_folder();
   std::string error;
   const std::string config_dir = ini.substr(0, ini.rfind('/'));
@@ -108,14 +97,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes;  // said once, before the screen
   std::string config_path, text;
   for (auto& candidate : launcher::config_candidates()) {
-    if (read_file(candidate, text)) {
+    if (pc::host_read_file(candidate, text)) {
       config_path = candidate;
       break;
     }
   }
   if (config_path.empty() && !check) {
     config_path = first_run_setup(notes);
-    if (!config_path.empty() && !read_file(config_path, text)) config_path.clear();
+    if (!config_path.empty() && !pc::host_read_file(config_path, text)) config_path.clear();
   }
   if (config_path.empty()) {
     std::string where;
@@ -183,10 +172,10 @@ int main(int argc, char** argv) {
   for (int run = 0; run < kMaxRuns && !command.empty(); ++run) {
     clear_slot(block, sess::kNextCommand);
     int code = -1;
-    if (pc::resolve_program(first_word(command)).empty()) {
+    if (const std::string program = pc::resolve_program(first_word(command)); program.empty()) {
       pc::launcher_say("dunsk: " + first_word(command) + " is not installed");
     } else {
-      code = pc::run_program(command);
+      code = pc::run_program(command, program);
       if (code < 0) pc::launcher_say("dunsk: cannot start " + first_word(command));
     }
     if (code == kScriptUsedUp && pc::headless()) {

@@ -70,6 +70,9 @@ bool named_utf8() {
 }
 
 bool locale_is_utf8() {
+  // A locale named UTF-8 is one; loading it only to read that back costs
+  // the locale files at every start.
+  if (named_utf8()) return true;
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
   if (!std::setlocale(LC_CTYPE, "")) return named_utf8();
   const std::string set = nl_langinfo(CODESET);

@@ -59,6 +59,10 @@ void forget_attributes(const std::string& host_path);
 // Path mapping keeps the folders it has found; a rename or a new folder
 // makes it look again.
 void forget_folders();
+// The host working directory, asked of the system once until this process
+// changes it (dos_chdir, host_change_directory: both forget it first).
+std::string working_directory();
+void forget_working_directory();
 // ... and the listings kept for a folder and the folders below it.
 void forget_listings_under(const std::string& folder);
 

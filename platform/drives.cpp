@@ -28,6 +28,8 @@
 #include "platform/dos_host.h"
 #include "platform/host.h"
 
+extern char** environ;
+
 namespace pc {
 namespace {
 
@@ -55,10 +57,14 @@ struct DriveCache {
   Listing unsettled;  // the last listing read too soon after a change to keep
   std::unordered_map<std::string, timespec> own_changes;  // folder -> its change time after our last change
   std::string checked;  // the folder whose kept listing the path being mapped was checked against
+  std::string cwd;       // the working directory, as last asked; empty: ask again
 };
 // Well past any file system's clock tick for change times.
 constexpr std::int64_t kSettledNs = 100'000'000;
 DriveCache& drive_cache();
+using DriveSettings = std::array<std::string_view, 26>;
+DriveSettings drive_settings();
+std::string root_of(char drive, std::string_view setting);
 constexpr std::size_t kMaxComponent = 255;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -88,9 +94,16 @@ std::vector<std::string> split(std::string_view path, bool (*sep)(char)) {
 
 bool is_slash(char c) { return c == '/'; }
 
+// Asked once until this process changes directory (dos_chdir,
+// host_change_directory): every mapped path starts from it.
 std::string current_host_directory() {
-  char buf[PATH_MAX];
-  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+  std::string& known = drive_cache().cwd;
+  if (known.empty()) {
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) return "/";
+    known = buf;
+  }
+  return known;
 }
 
 // Lexically cleaned absolute path: no ".", "..", doubled or trailing '/'.
@@ -148,8 +161,9 @@ struct Placement {
 std::optional<Placement> place(const std::string& canonical_path) {
   std::optional<Placement> best;
   std::size_t best_len = 0;
+  const DriveSettings settings = drive_settings();
   for (char d = 'A'; d <= 'Z'; ++d) {
-    std::string root = dos_host::drive_root(d);
+    std::string root = root_of(d, settings[static_cast<std::size_t>(d - 'A')]);
     if (root.empty()) continue;
     auto rest = below(root, canonical_path);
     if (!rest) continue;
@@ -298,22 +312,14 @@ std::string_view drive_variable(char drive) {
   return drive_cache().variables[static_cast<std::size_t>(drive - 'A')].data();
 }
 
-}  // namespace
-
-namespace dos_host {
-
-std::string drive_root(char drive) {
-  drive = upper(drive);
-  if (!is_drive_letter(drive)) return {};
-  const char* env = std::getenv(drive_variable(drive).data());
-  std::string_view v = env ? env : "";
+// The folder a drive's setting names, resolved once: every path of the
+// process goes through here. A folder named relative to the working
+// directory, or not there yet, is looked at again each time.
+std::string root_of(char drive, std::string_view v) {
   if (v.empty()) {
     if (drive != 'C') return {};
     v = "/";
   }
-  // Resolved once: every path of the process goes through here, most of
-  // them through all 26 letters. A folder named relative to the working
-  // directory, or not there yet, is looked at again each time.
   ResolvedDrive& known = drive_cache().drives[static_cast<std::size_t>(drive - 'A')];
   if (known.resolved && known.setting == v) return known.root;
   char buf[PATH_MAX];
@@ -325,7 +331,37 @@ std::string drive_root(char drive) {
   return buf;
 }
 
+// Every drive's setting, from one pass over the environment (asking for
+// each of the 26 variables in turn scans it 26 times).
+DriveSettings drive_settings() {
+  constexpr std::string_view kPrefix = "DUNSK_DRIVE_";
+  DriveSettings out{};
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry = *e;
+    if (entry.size() < kPrefix.size() + 2 || entry.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    const char letter = entry[kPrefix.size()];
+    if (letter < 'A' || letter > 'Z' || entry[kPrefix.size() + 1] != '=') continue;
+    out[static_cast<std::size_t>(letter - 'A')] = entry.substr(kPrefix.size() + 2);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace dos_host {
+
+std::string drive_root(char drive) {
+  drive = upper(drive);
+  if (!is_drive_letter(drive)) return {};
+  const char* env = std::getenv(drive_variable(drive).data());
+  return root_of(drive, env ? env : "");
+}
+
 void forget_folders() { drive_cache().folders.clear(); }
+
+void forget_working_directory() { drive_cache().cwd.clear(); }
+
+std::string working_directory() { return current_host_directory(); }
 
 void forget_listings_under(const std::string& folder) {
   auto& listings = drive_cache().listings;
@@ -546,6 +582,7 @@ std::int64_t free_memory_bytes() {
 int dos_chdir(std::string_view dos_path) {
   auto m = dos_host::map_path(dos_path);
   if (!m.ok) return -1;
+  drive_cache().cwd.clear();
   if (chdir(m.host.c_str()) != 0) {
     dos_host::set_error_from_errno(errno, m.host);
     return -1;

@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include "platform/dos_host.h"
+
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -78,11 +80,7 @@ std::string host_path_for_people(std::string_view host_path) {
   return std::string(host_path);
 }
 
-std::string host_current_directory() {
-  char buf[PATH_MAX];
-  if (getcwd(buf, sizeof buf)) return buf;
-  return "/";
-}
+std::string host_current_directory() { return dos_host::working_directory(); }
 
 std::string executable_directory() {
   char buf[PATH_MAX];
@@ -130,7 +128,10 @@ bool host_make_directories(std::string_view host_path, std::string& error) {
   return true;
 }
 
-bool host_change_directory(std::string_view host_path) { return ::chdir(std::string(host_path).c_str()) == 0; }
+bool host_change_directory(std::string_view host_path) {
+  dos_host::forget_working_directory();
+  return ::chdir(std::string(host_path).c_str()) == 0;
+}
 
 bool host_can_make_directories(std::string_view host_path) {
   std::error_code ec;
@@ -174,6 +175,23 @@ bool host_write_file(std::string_view host_path, std::string_view text, std::str
     std::remove(temp.c_str());
     return false;
   }
+  return true;
+}
+
+bool host_read_file(std::string_view host_path, std::string& text) {
+  const int fd = ::open(std::string(host_path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string out;
+  char buf[16384];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (n < 0) return false;
+  text = std::move(out);
   return true;
 }
 

@@ -46,6 +46,8 @@ bool host_can_make_directories(std::string_view host_path);
 bool host_copy_tree(std::string_view from, std::string_view to, std::string& error);
 // Writes a whole file through a temporary beside it; false with the reason.
 bool host_write_file(std::string_view host_path, std::string_view text, std::string& error);
+// A whole (small) file into `text`; false when it cannot be read.
+bool host_read_file(std::string_view host_path, std::string& text);
 // An XDG base folder: $VARIABLE when absolute, else HOME/fallback (".config").
 std::string xdg_directory(std::string_view variable, std::string_view fallback);
 }  // namespace pc

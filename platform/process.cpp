@@ -183,14 +183,18 @@ std::string resolve_program(std::string_view dos_program) {
 
 int run_program(std::string_view dos_command_line) {
   auto words = split_command(dos_command_line);
-  std::string program = words.empty() ? std::string{} : resolve_program(words.front());
-  if (program.empty()) {
+  return run_program(dos_command_line, words.empty() ? std::string{} : resolve_program(words.front()));
+}
+
+int run_program(std::string_view dos_command_line, const std::string& host_program) {
+  auto words = split_command(dos_command_line);
+  if (words.empty() || host_program.empty()) {
     errno = ENOENT;
     dos_host::set_error(dos_host::kErrFileNotFound);
     return -1;
   }
   // argv[0] is the program as the command line named it, as under DOS.
-  return run_argv(program, words);
+  return run_argv(host_program, words);
 }
 
 int run_shell(std::string_view command_line) {

@@ -23,6 +23,8 @@ std::vector<std::string> split_command(std::string_view command_line);
 // Runs a child with an argument vector, never through a shell; the screen is
 // handed over and taken back. Returns its exit code, -1 when it could not start.
 int run_program(std::string_view dos_command_line);
+// The same, for a program resolve_program has found already.
+int run_program(std::string_view dos_command_line, const std::string& host_program);
 // For the commands whose job is the command shell: /bin/sh -c (COMSPEC stand-in).
 int run_shell(std::string_view command_line);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "form/fields.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -152,10 +153,10 @@ class CustomFile : public CustomForm {
            // One folder per test: ctest runs the cases in parallel processes.
            ("form_custom_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    pc::host_change_directory(dir_.string());
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
+    pc::host_change_directory(old_.string());
     std::filesystem::remove_all(dir_);
     CustomForm::TearDown();
   }

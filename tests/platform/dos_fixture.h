@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace dos_test {
 
 class TempTree {
@@ -99,10 +101,10 @@ class CwdGuard {
   explicit CwdGuard(const std::string& dir) {
     char buf[PATH_MAX];
     if (getcwd(buf, sizeof buf)) old_ = buf;
-    ok_ = chdir(dir.c_str()) == 0;
+    ok_ = pc::host_change_directory(dir);
   }
   ~CwdGuard() {
-    if (!old_.empty() && chdir(old_.c_str()) != 0) std::abort();
+    if (!old_.empty() && !pc::host_change_directory(old_)) std::abort();
   }
   CwdGuard(const CwdGuard&) = delete;
   CwdGuard& operator=(const CwdGuard&) = delete;
