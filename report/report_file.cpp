@@ -1,9 +1,11 @@
 #include "report/report_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "form/fields.h"
@@ -117,13 +119,25 @@ void new_header() {
 
 enum class ReadResult { Ok, EndOfFile };
 
+// The file's bytes, taken one at a time (read whole first: a stream's
+// getc costs a lock per byte).
+struct Bytes {
+  std::string_view rest;
+  int get() {
+    if (rest.empty()) return EOF;
+    const auto c = static_cast<unsigned char>(rest.front());
+    rest.remove_prefix(1);
+    return c;
+  }
+};
+
 // One stored value: bytes up to and including a NUL; 0xFF or the end of the
 // file ends it early. Keeps at most 999 characters, then the record's length.
-ReadResult read_value(std::FILE* f, FieldRecord& r, std::uint8_t& sum) {
+ReadResult read_value(Bytes& in, FieldRecord& r, std::uint8_t& sum) {
   std::array<char, kValueLineBytes> line{};
   std::size_t n = 0;
   for (;;) {
-    const int c = std::getc(f);
+    const int c = in.get();
     if (c == EOF || c == 0xFF) return ReadResult::EndOfFile;
     sum = checksum_add(sum, static_cast<std::uint8_t>(c));
     if (c == 0) break;
@@ -147,17 +161,29 @@ void set_formatted_zero(FieldRecord& r) {
 
 enum class LoadResult { Ok, Failed, Partial };  // Partial: R-1 onward cleared
 
+// The whole file; a read error ends it where it stopped, as a short file.
+std::string read_all(std::FILE* f) {
+  std::string data;
+  std::array<char, 65536> buf;
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;) data.append(buf.data(), n);
+  return data;
+}
+
 LoadResult read_report(std::FILE* f) {
-  std::setvbuf(f, arena_base(), _IOFBF, kArenaBytes);
+  std::setvbuf(f, nullptr, _IONBF, 0);  // read in big pieces straight into ours
+  const std::string data = read_all(f);
+  Bytes in{data};
   std::uint8_t sum = 0;
   std::array<std::uint8_t, kHeaderBytes> head{};
-  rs.header_read = static_cast<int>(std::fread(head.data(), 1, head.size(), f));
+  rs.header_read = static_cast<int>(std::min<std::size_t>(data.size(), head.size()));
+  std::memcpy(head.data(), data.data(), static_cast<std::size_t>(rs.header_read));
+  in.rest.remove_prefix(static_cast<std::size_t>(rs.header_read));
   std::memcpy(rs.header.data(), head.data(), static_cast<std::size_t>(rs.header_read));
   if (rs.header_read < kHeaderBytes) return LoadResult::Failed;
   if (std::memcmp(head.data(), kReportTag.data(), kReportTag.size()) != 0) return LoadResult::Failed;
   auto inserts = conversion_list(head[kHdrVersion]);
   if (!inserts) return LoadResult::Failed;
-  if (std::getc(f) != kValuesMarker) return LoadResult::Failed;
+  if (in.get() != kValuesMarker) return LoadResult::Failed;
 
   std::size_t next = 0;  // first insertion not yet used up
   int ordinal = 0;
@@ -171,7 +197,7 @@ LoadResult read_report(std::FILE* f) {
         if (--(*inserts)[next].count == 0) ++next;
         continue;
       }
-      if (read_value(f, r, sum) == ReadResult::Ok) continue;
+      if (read_value(in, r, sum) == ReadResult::Ok) continue;
       // Files that end before or inside R-1 are older reports without the
       // second grid: the rest is cleared by the caller once the file is closed.
       if (t != kTableR1) return LoadResult::Failed;
@@ -397,7 +423,7 @@ int load_report(std::string_view path) {
     return 1;
   }
   const LoadResult result = read_report(f.get());
-  f.reset();  // the stream buffer is the arena, which formatting may use
+  f.reset();
   if (result == LoadResult::Partial)
     for (int t = kTableR1; t <= kLastTableToClear; ++t) clear_table_values(t);
   if (result != LoadResult::Failed) {
