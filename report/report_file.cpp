@@ -170,7 +170,6 @@ std::string read_all(std::FILE* f) {
 }
 
 LoadResult read_report(std::FILE* f) {
-  std::setvbuf(f, nullptr, _IONBF, 0);  // read in big pieces straight into ours
   const std::string data = read_all(f);
   Bytes in{data};
   std::uint8_t sum = 0;
