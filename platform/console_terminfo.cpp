@@ -34,8 +34,53 @@ std::string string_cap(const char* name) {
 bool flag_cap(const char* name) { return tigetflag(name) > 0; }
 }  // namespace
 
+namespace {
+// Cursor motion strings are mostly literals with %i, %p1/%p2 and %d
+// ("\E[%i%p1%d;%p2%dH"): those are expanded here, without tparm's
+// interpreter, as a frame asks for hundreds of them. Anything else
+// (conditions, arithmetic, padding): nothing, and tparm does it.
+std::optional<std::string> expand_plain(std::string_view fmt, int a, int b) {
+  int params[2] = {a, b};
+  int pushed = 0;
+  bool has_pushed = false;
+  std::string out;
+  for (std::size_t i = 0; i < fmt.size(); ++i) {
+    const char c = fmt[i];
+    if (c != '%') {
+      if (c == '$' && i + 1 < fmt.size() && fmt[i + 1] == '<') return std::nullopt;
+      out += c;
+      continue;
+    }
+    if (++i == fmt.size()) return std::nullopt;
+    switch (fmt[i]) {
+      case '%':
+        out += '%';
+        break;
+      case 'i':
+        ++params[0], ++params[1];
+        break;
+      case 'p':
+        if (has_pushed || ++i == fmt.size() || (fmt[i] != '1' && fmt[i] != '2')) return std::nullopt;
+        pushed = params[fmt[i] - '1'];
+        has_pushed = true;
+        break;
+      case 'd':
+        if (!has_pushed) return std::nullopt;
+        out += std::to_string(pushed);
+        has_pushed = false;
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  if (has_pushed) return std::nullopt;
+  return out;
+}
+}  // namespace
+
 std::string expand(const std::string& fmt, int a, int b) {
   if (fmt.empty()) return {};
+  if (auto plain = expand_plain(fmt, a, b)) return *plain;
   const char* s = tiparm(fmt.c_str(), a, b);
   return s ? without_padding(s) : std::string();
 }

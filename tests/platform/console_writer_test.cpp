@@ -474,3 +474,22 @@ TEST(TermWriter, LinesInTheLineSetOrAscii) {
 }
 
 }  // namespace
+
+// Parameter strings: the plain ones are expanded without tparm, the rest by
+// it; both must give what a terminal expects.
+TEST(TermExpand, PlainAndInterpretedStringsAgree) {
+  const std::string setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  struct Case {
+    std::string fmt;
+    int a, b;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 4, 9, "\x1b[5;10H"}, {"\x1b[%p1%dC", 12, 0, "\x1b[12C"},
+      {"\x1b[%i%p1%dG", 0, 0, "\x1b[1G"},          {"%p1%d%%", 7, 0, "7%"},
+      {"\x1b[%p2%d;%p1%dR", 1, 2, "\x1b[2;1R"},    {"\x1b[%p1%{1}%+%dX", 3, 0, "\x1b[4X"},
+      {"\x1b[%p1%dA$<5>", 2, 0, "\x1b[2A"},        {setaf, 3, 0, "\x1b[33m"},
+      {setaf, 12, 0, "\x1b[94m"},                  {setaf, 100, 0, "\x1b[38;5;100m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::term::expand(c.fmt, c.a, c.b), c.want) << c.fmt;
+}
