@@ -28,6 +28,7 @@ namespace {
 // attempted. No reset: it owns the terminal; terminal_restore() gives it back.
 struct TerminalState {
   bool caps_loaded = false;
+  bool caps_finished = false;  // the drawing part of caps too
   term::Caps caps;
   bool tried = false;  // opening was attempted (and is not tried again)
   bool active = false;
@@ -93,6 +94,15 @@ void load_caps() {
     if (!caps) ts.problem = "TERM=" + std::string(name) + " " + why + "; use a terminal like xterm";
   }
   ts.caps = caps ? *caps : term::ansi_caps();
+}
+
+// What only drawing needs (the character set, the attribute sequences
+// taken apart): not asked by a program that never draws, such as the
+// launcher on its way to the form program.
+void finish_caps_for_drawing() {
+  load_caps();
+  if (ts.caps_finished) return;
+  ts.caps_finished = true;
   ts.caps.utf8 = locale_is_utf8();
   term::finish_caps(ts.caps);
 }
@@ -239,6 +249,7 @@ bool terminal_start() {
     std::exit(1);
   }
   if (pipe2(ts.wake, O_CLOEXEC | O_NONBLOCK) != 0) ts.wake[0] = ts.wake[1] = -1;
+  finish_caps_for_drawing();
   ts.writer.emplace(ts.caps);
   ts.restore = ts.caps.sgr0 + (ts.caps.cursor_shape.ends_with(" q") ? "\x1b[0 q" : ts.caps.cursor_normal_shape) +
                ts.caps.cnorm + ts.caps.rmcup;
