@@ -186,9 +186,8 @@ void check_names(const Ini& ini, std::vector<std::string>& warnings) {
 const IniEntry* Ini::entry(std::string_view section, std::string_view key) const {
   auto it = sections.find(lower(section));
   if (it == sections.end()) return nullptr;
-  std::string k = lower(key);
   for (auto& e : it->second)
-    if (lower(e.key) == k) return &e;
+    if (equals_blind(e.key, key)) return &e;
   return nullptr;
 }
 
@@ -211,14 +210,14 @@ ParseResult parse_ini(std::string_view text, std::string_view file_name) {
     ++line_no;
     line = trim_line(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    auto where = std::string(file_name) + ":" + std::to_string(line_no) + ": ";
+    const auto where = [&] { return std::string(file_name) + ":" + std::to_string(line_no) + ": "; };
     if (line.find('\0') != std::string_view::npos) {
-      r.errors.push_back(where + "binary data ignored");
+      r.errors.push_back(where() + "binary data ignored");
       continue;
     }
     if (line.front() == '[') {
       if (line.back() != ']') {
-        r.errors.push_back(where + "section heading without ']'");
+        r.errors.push_back(where() + "section heading without ']'");
         continue;
       }
       section = lower(trim_line(line.substr(1, line.size() - 2)));
@@ -228,7 +227,7 @@ ParseResult parse_ini(std::string_view text, std::string_view file_name) {
     }
     auto eq = line.find('=');
     if (eq == std::string_view::npos) {
-      r.errors.push_back(where + "expected KEY = VALUE");
+      r.errors.push_back(where() + "expected KEY = VALUE");
       continue;
     }
     std::string_view value = trim_line(line.substr(eq + 1));
