@@ -13,10 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,7 @@
 
 #include "platform/dos_host.h"
 #include "platform/host.h"
+#include "platform/pdf_job.h"
 #include "platform/pdf_wire.h"
 
 extern char** environ;
@@ -57,9 +57,9 @@ struct Typesetter {
   std::string asked_of, font_answer;
 };
 
-// Module state: the typesetter, the open jobs, the document being printed, what the last
-// close made, and what a job keeps between its outputs (closed and opened
-// again around a child program or a D command).
+// Module state: the typesetter, the open jobs, the document being printed,
+// what the last close made, and what a job keeps between its outputs (closed
+// and opened again around a child program or a D command).
 // Invariants: a job is either open (in `jobs`, keyed by its stream, whose
 // cookie it is) or put aside (in `kept`, by target, its stream gone), never
 // both; each holds its temporary file beside the target until it is made

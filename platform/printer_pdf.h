@@ -1,14 +1,10 @@
 // The PDF printer inside platform/: a device mapped to "pdf:PATH".
 #pragma once
-#include <cstddef>
 #include <cstdio>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/dos.h"
-#include "platform/pdf_job.h"
 #include "platform/printer.h"
 
 namespace pc::pdf {
