@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/pdf_job.h"
 #include "platform/printer.h"
 #include "platform/printer_pdf.h"
 #include "tests/platform/dos_fixture.h"
@@ -193,6 +194,19 @@ TEST_F(PdfDevice, EmptyJobStillMakesAValidPdf) {
   send("LPT3", "");
   ASSERT_TRUE(pc::printer_job_end());
   EXPECT_EQ(pages(tree.path("empty.pdf")), 1);
+}
+
+// The typesetter still runs on its own: a job file to a PDF on standard
+// output, the sheet count the one line on standard error; and its font check.
+TEST_F(PdfDevice, TheTypesetterAlsoTypesetsAJobFileByHand) {
+  std::ofstream(tree.path("job"), std::ios::binary) << pc::pdf::encode_job("ONE\r\n\fTWO\r\n", {});
+  const std::string pdfset = APPRAISE_BIN_DIR "/pdfset";
+  EXPECT_EQ(tool("('" + pdfset + "' '" + tree.path("job") + "' HAND.pdf 2>&1 >'" + tree.path("hand.pdf") + "')"), "2\n");
+  EXPECT_EQ(pages(tree.path("hand.pdf")), 2);
+  EXPECT_EQ(std::system(("'" + pdfset + "' --check-font").c_str()), 0);
+  std::ofstream(tree.path("bad"), std::ios::binary) << "PDFJOB1\n\x05";
+  EXPECT_EQ(tool("('" + pdfset + "' '" + tree.path("bad") + "' BAD.pdf 2>&1 >/dev/null)"),
+            "pdfset: the job file is damaged\n");
 }
 
 TEST_F(PdfDevice, OtherDevicesNameWhereTheyWrite) {
