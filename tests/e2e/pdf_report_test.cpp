@@ -377,7 +377,8 @@ fs::path logging_typesetter(e2e::Sandbox& box, bool limited) {
   std::string text = "#!/bin/sh\n"
                      "first=$(cat '" + log.string() + "' 2>/dev/null | wc -l)\n"
                      "echo \"$*\" >> '" + log.string() + "'\n";
-  if (limited) text += "[ \"$first\" -eq 0 ] && ulimit -f 4\n";
+  // The signal as it is by default, even where the tests were started with it ignored.
+  if (limited) text += "[ \"$first\" -eq 0 ] && ulimit -f 4 && exec env --default-signal=XFSZ '" APPRAISE_BIN_DIR "/pdfset' \"$@\"\n";
   text += "exec '" APPRAISE_BIN_DIR "/pdfset' \"$@\"\n";
   write_file(script, Bytes(text.begin(), text.end()));
   chmod(script.c_str(), 0755);
