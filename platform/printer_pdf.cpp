@@ -1,19 +1,21 @@
 // The PDF printer's jobs. What a job sends is kept until the job ends (or
 // the program does; a close around a child program or a D command only puts
 // the job aside, to go on when the output opens again); then it is typeset
-// by the program pdfset (platform/pdfset/) into a file made under a temporary name beside the
-// target and renamed, so nobody sees half a PDF.
+// by the program pdfset (platform/pdfset/), one process serving the whole
+// program run, into a file made under a temporary name beside the target
+// and renamed, so nobody sees half a PDF.
 #include "platform/printer_pdf.h"
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <csignal>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +25,15 @@
 
 #include "platform/dos_host.h"
 #include "platform/host.h"
+#include "platform/pdf_job.h"
+#include "platform/pdf_wire.h"
 
 extern char** environ;
 
 namespace pc {
 namespace {
+
+namespace wire = pdf::wire;
 
 struct OpenJob {
   std::string target;  // the file the job makes
@@ -39,9 +45,21 @@ struct OpenJob {
   std::string device;  // for the critical-error screen
 };
 
-// Module state: the open jobs, the document being printed, what the last
-// close made, and what a job keeps between its outputs (closed and opened
-// again around a child program or a D command).
+// The served typesetter (pdfset --serve): it runs (pid >= 0) exactly while
+// its socket is open.
+struct Typesetter {
+  pid_t pid = -1;
+  int sock = -1;         // ours, close-on-exec: no child program inherits it
+  std::string program;   // as found (empty: the search path)
+  bool stop_registered = false;
+  // The font check's answer, for this program.
+  bool asked = false;
+  std::string asked_of, font_answer;
+};
+
+// Module state: the typesetter, the open jobs, the document being printed,
+// what the last close made, and what a job keeps between its outputs (closed
+// and opened again around a child program or a D command).
 // Invariants: a job is either open (in `jobs`, keyed by its stream, whose
 // cookie it is) or put aside (in `kept`, by target, its stream gone), never
 // both; each holds its temporary file beside the target until it is made
@@ -56,6 +74,7 @@ struct PrinterState {
   std::map<std::string, std::unique_ptr<OpenJob>> kept;  // closed, not yet made; by target file
   bool at_exit = false;
   bool in_jobs = false;  // the program names its jobs (printer_document): else every close makes its PDF
+  Typesetter typesetter;
 };
 PrinterState printer;
 
@@ -105,9 +124,11 @@ bool write_private(const std::string& path, const std::string& data, int flags) 
   return true;
 }
 
-// ---- the typesetter: the program pdfset ------------------------------------------------------
+// ---- the typesetter: the program pdfset, served ----------------------------------------------
 // Only pdfset carries cairo and fontconfig, so that no other program pays
-// for them at its start. Found by DUNSK_PDFSET, beside this program, or on PATH.
+// for them at its start. Found by DUNSK_PDFSET, beside this program, or on
+// PATH. Started at the first PDF open and kept for the program's life, so a
+// queue of reports pays for its start and its font set-up once.
 constexpr const char* kTypesetter = "pdfset";
 
 std::string typesetter_path() {
@@ -117,35 +138,74 @@ std::string typesetter_path() {
   return {};  // the search path
 }
 
-struct Typeset {
-  int status = -1;  // pdfset's exit code; -1: it did not run to its end
-  int err = 0;
-  std::string said;  // its one line on standard error
-};
+std::string cannot_run(const std::string& program, int err) {
+  return std::string("the PDF printer needs its typesetter, the program ") + kTypesetter + ", which " +
+         (program.empty() ? std::string("is not on the search path") : "cannot be run: " + program) + " (" +
+         std::strerror(err) + ")";
+}
 
-// Runs pdfset with these arguments, its standard output on out_fd (or
-// /dev/null when negative).
-Typeset run_typesetter(const std::vector<std::string>& args, int out_fd) {
-  Typeset t;
-  std::string program = typesetter_path();
-  std::vector<std::string> argv{program.empty() ? kTypesetter : program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> words;
-  for (auto& a : argv) words.push_back(a.data());
-  words.push_back(nullptr);
-  int said[2];
-  if (pipe2(said, O_CLOEXEC) != 0) {
-    t.err = errno;
-    return t;
+std::string ended_abnormally(int status) {
+  std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                        : "exit code " + std::to_string(WEXITSTATUS(status));
+  return std::string("the PDF typesetter ") + kTypesetter + " ended abnormally (" + how + ")";
+}
+
+// A descriptor clear of the standard three, which the child's are.
+int above_standard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
+}
+
+// Closes the socket (the typesetter ends at its end) and waits for it: its
+// wait status.
+int stop_typesetter() {
+  Typesetter& t = printer.typesetter;
+  if (t.pid < 0) return 0;
+  close(t.sock);
+  t.sock = -1;
+  int status = 0;
+  while (waitpid(t.pid, &status, 0) < 0 && errno == EINTR) {
   }
+  t.pid = -1;
+  return status;
+}
+
+void stop_typesetter_at_exit() { stop_typesetter(); }
+
+// Registered before the exit's making of kept jobs, so that it runs after it.
+void stop_typesetter_at_exit_once() {
+  if (printer.typesetter.stop_registered) return;
+  std::atexit(stop_typesetter_at_exit);
+  printer.typesetter.stop_registered = true;
+}
+
+// `pdfset --serve` on a socket that is its standard input; false with why.
+bool start_typesetter(const std::string& program, wire::Answer& a) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    a = {-1, errno, std::string("cannot reach the PDF typesetter: ") + std::strerror(errno)};
+    return false;
+  }
+  sv[0] = above_standard(sv[0]);
+  sv[1] = above_standard(sv[1]);
+  if (sv[0] < 0 || sv[1] < 0) {
+    int err = errno;
+    for (int fd : sv)
+      if (fd >= 0) close(fd);
+    a = {-1, err, std::string("cannot reach the PDF typesetter: ") + std::strerror(err)};
+    return false;
+  }
+  std::vector<std::string> argv{program.empty() ? kTypesetter : program, "--serve"};
+  std::vector<char*> words;
+  for (auto& w : argv) words.push_back(w.data());
+  words.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (out_fd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-  else
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, said[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults, empty;
@@ -160,92 +220,64 @@ Typeset run_typesetter(const std::vector<std::string>& args, int out_fd) {
                           : posix_spawn(&pid, program.c_str(), &actions, &attr, words.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  close(said[1]);
+  close(sv[1]);
   if (r != 0) {
-    close(said[0]);
-    t.err = r;
-    t.said = std::string("the PDF printer needs its typesetter, the program ") + kTypesetter + ", which " +
-             (program.empty() ? std::string("is not on the search path") : "cannot be run: " + program) + " (" +
-             std::strerror(r) + ")";
-    return t;
+    close(sv[0]);
+    a = {-1, r, cannot_run(program, r)};
+    return false;
   }
-  char buf[512];
-  ssize_t n;
-  while ((n = read(said[0], buf, sizeof buf)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    if (t.said.size() < 4096) t.said.append(buf, static_cast<std::size_t>(n));
-  }
-  close(said[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      t.err = errno;
-      return t;
-    }
-  }
-  if (auto end = t.said.find('\n'); end != std::string::npos) t.said.resize(end);
-  if (WIFEXITED(status)) {
-    t.status = WEXITSTATUS(status);
-    t.err = t.status == 0 ? 0 : t.status < 126 ? t.status : EIO;
-  } else {
-    t.err = EIO;
-    t.said = std::string("the PDF typesetter ") + kTypesetter + " ended abnormally (signal " +
-             std::to_string(WTERMSIG(status)) + ")";
-  }
-  return t;
+  Typesetter& t = printer.typesetter;
+  t.pid = pid;
+  t.sock = sv[0];
+  t.program = program;
+  stop_typesetter_at_exit_once();
+  return true;
 }
 
-pdf::LinkedTypesetter linked;  // set once at start by a program that links one
+// One request to the served typesetter, started when none runs (or another
+// program is the typesetter now). One that ends fails this request (`ended`
+// says so), and the next request starts a new one.
+wire::Answer ask_typesetter(wire::Kind kind, std::string_view job, std::string_view title, int fd,
+                            bool* ended = nullptr) {
+  Typesetter& t = printer.typesetter;
+  std::string program = typesetter_path();
+  if (t.pid >= 0 && t.program != program) stop_typesetter();
+  wire::Answer a;
+  if (t.pid < 0 && !start_typesetter(program, a)) return a;
+  wire::Got got = wire::Got::kFailed;
+  if (wire::send_request(t.sock, kind, job, title, fd)) got = wire::receive_answer(t.sock, a);
+  if (got == wire::Got::kWhole) return a;
+  if (got == wire::Got::kBad) kill(t.pid, SIGKILL);  // out of step: it cannot be asked again
+  a = {-1, EIO, ended_abnormally(stop_typesetter())};
+  if (ended) *ended = true;
+  return a;
+}
 
 // The job typeset into j.fd: the sheets made, or -1 with `why` and errno.
 int typeset(const OpenJob& j, std::string& why) {
-  if (linked.typeset) return linked.typeset(j.bytes, j.forms, pdf_name_of(j.target), j.fd, why);
-  std::string dir = dos_host::private_temp_folder();
-  if (dir.empty()) {
-    why = "no private temporary folder for the PDF printer's job";
-    errno = EACCES;
-    return -1;
-  }
-  std::string job_file = dir + "/pdfset-XXXXXX";
-  int fd = mkostemp(job_file.data(), O_CLOEXEC);  // O_EXCL, 0600
-  if (fd < 0) {
-    why = std::string("cannot make the PDF printer's job file: ") + std::strerror(errno);
-    return -1;
-  }
-  close(fd);
-  if (!write_private(job_file, pdf::encode_job(j.bytes, j.forms), O_TRUNC)) {
-    int err = errno ? errno : EIO;
-    unlink(job_file.c_str());
-    why = std::string("cannot write the PDF printer's job file: ") + std::strerror(err);
-    errno = err;
-    return -1;
-  }
-  Typeset t = run_typesetter({job_file, pdf_name_of(j.target)}, j.fd);
-  unlink(job_file.c_str());
-  if (t.status == 0) {
-    char* end = nullptr;
-    long sheets = std::strtol(t.said.c_str(), &end, 10);
-    if (end != t.said.c_str() && sheets >= 0) return static_cast<int>(sheets);
-    t.err = EIO;
-  }
-  why = t.said;
-  errno = t.err ? t.err : EIO;
+  wire::Answer a =
+      ask_typesetter(wire::Kind::kTypeset, pdf::encode_job(j.bytes, j.forms), pdf_name_of(j.target), j.fd);
+  if (a.sheets >= 0) return a.sheets;
+  why = a.why;
+  errno = a.err ? a.err : EIO;
   return -1;
 }
 
 // Empty when the typesetter runs and has its font, else what is missing.
-// Asked once per program (and per typesetter).
+// Asked once per program (and per typesetter); a typesetter that ended
+// while asked is asked again at the next open.
 std::string font_problem() {
-  if (linked.font_problem) return linked.font_problem();
-  static std::string asked_of, answer;
-  static bool asked = false;
+  Typesetter& t = printer.typesetter;
   std::string program = typesetter_path();
-  if (asked && asked_of == program) return answer;
-  Typeset t = run_typesetter({"--check-font"}, -1);
-  answer = t.status == 0 ? std::string() : t.said.empty() ? std::string("the PDF typesetter failed") : t.said;
-  asked_of = program;
-  asked = true;
+  if (t.asked && t.asked_of == program) return t.font_answer;
+  bool ended = false;
+  wire::Answer a = ask_typesetter(wire::Kind::kCheckFont, {}, {}, -1, &ended);
+  std::string answer = a.sheets >= 0 ? std::string() : a.why.empty() ? std::string("the PDF typesetter failed") : a.why;
+  if (!ended) {
+    t.asked = true;
+    t.asked_of = program;
+    t.font_answer = answer;
+  }
   return answer;
 }
 
@@ -370,8 +402,6 @@ int critical_errno(int err) {
 
 namespace pdf {
 
-void use_linked_typesetter(LinkedTypesetter t) { linked = t; }
-
 std::string destination(std::string_view target) {
   std::string t(target);
   if (!t.empty() && t.back() == '/') return t + pdf_name_of(printer.document);
@@ -387,6 +417,7 @@ std::FILE* open(std::string_view target_text, Device d) {
     return nullptr;
   }
   if (!printer.at_exit) {
+    stop_typesetter_at_exit_once();  // runs after the kept jobs are made
     std::atexit(make_kept_at_exit);
     printer.at_exit = true;
   }

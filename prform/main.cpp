@@ -1,6 +1,5 @@
 // The print program's entry.
 #include "platform/cmdline.h"
-#include "platform/pdfset/typeset.h"
 #include "print/startup.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +8,5 @@ int main(int argc, char** argv) {
       "The print program: prints a report through the print scripts (PAKs) of its menus.", {},
       "It is started by the form program (Alt-P in the main menu): run dunsk, see dunsk(1)."};
   if (const int code = pc::cli::parse(kProgram, argc, argv).exit_code; code >= 0) return code;
-  pc::pdf::typeset_in_this_program();  // a queue of PDFs pays for the typesetter once
   prt::prform_main(argc, argv);
 }

@@ -1,8 +1,11 @@
 // pdfset, the PDF printer's typesetter as a program of its own, so that only
-// it carries cairo and fontconfig: the device (printer_pdf.cpp) hands it a
-// job file and the PDF's file as its standard output. On success the sheet
-// count is the one line on standard error; on failure that line says why,
-// and the exit code is the error number.
+// it carries cairo and fontconfig. The device (printer_pdf.cpp) starts it
+// once per program run with --serve: its standard input is then a local
+// socket, each request a job (or a font check) with the PDF's file passed
+// along, each answer the sheets made or why not (platform/pdf_wire.h); it
+// ends when the socket closes. Run as `pdfset JOB TITLE` it typesets one job
+// file to its standard output: the sheet count is the one line on standard
+// error; on failure that line says why, and the exit code is the error number.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,9 +15,12 @@
 
 #include "platform/cmdline.h"
 #include "platform/pdf_job.h"
+#include "platform/pdf_wire.h"
 #include "platform/pdfset/typeset.h"
 
 namespace {
+
+namespace wire = pc::pdf::wire;
 
 int fail(const std::string& why, int err) {
   std::fprintf(stderr, "%s\n", why.c_str());
@@ -37,21 +43,54 @@ bool read_all(const char* path, std::string& data) {
   return n == 0;
 }
 
+wire::Answer failed(int err, std::string why) { return wire::Answer{-1, err > 0 ? err : EIO, std::move(why)}; }
+
+wire::Answer answer(const wire::Request& r, int fd) {
+  if (r.kind == wire::Kind::kCheckFont) {
+    std::string problem = pc::pdf::font_problem();
+    return problem.empty() ? wire::Answer{0, 0, {}} : failed(ENOENT, problem);
+  }
+  if (fd < 0) return failed(EBADF, "pdfset: the job came without its PDF file");
+  pc::pdf::Job job;
+  if (!pc::pdf::decode_job(r.job, job)) return failed(EINVAL, "pdfset: the job is damaged");
+  std::string why;
+  int sheets = pc::pdf::typeset(job.bytes, job.forms, r.title, fd, why);
+  if (sheets < 0) return failed(errno, why);
+  return wire::Answer{sheets, 0, {}};
+}
+
+// One request after another off standard input, until it closes.
+int serve() {
+  constexpr int kSocket = STDIN_FILENO;
+  while (true) {
+    wire::Request r;
+    int fd = -1;
+    wire::Got got = wire::receive_request(kSocket, r, fd);
+    if (got == wire::Got::kEnd) return 0;
+    if (got != wire::Got::kWhole) return fail("pdfset: a request that is not one", got == wire::Got::kFailed ? errno : EPROTO);
+    wire::Answer a = answer(r, fd);
+    if (fd >= 0) close(fd);
+    if (!wire::send_answer(kSocket, a)) return 0;  // nobody is asking any more
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   static constexpr pc::cli::Option kOptions[] = {
-      {"check-font", "only check that the font is installed (exit code 0), else say what to install"}};
+      {"check-font", "only check that the font is installed (exit code 0), else say what to install"},
+      {"serve", "typeset the jobs that come over the socket on standard input, until it closes"}};
   static constexpr pc::cli::Program kProgram{
       "pdfset", "JOB TITLE",
       "The PDF printer's typesetter: a printer job file into a PDF on standard output.", kOptions,
-      "The pdf: printer device runs it at the end of every job; it is not meant to be run by hand."};
+      "The pdf: printer device runs it (with --serve, once per program run); it is not meant to be run by hand."};
   const pc::cli::Parsed cmd = pc::cli::parse(kProgram, argc, argv);
   if (cmd.exit_code >= 0) return cmd.exit_code;
   if (cmd.has("check-font")) {
     std::string problem = pc::pdf::font_problem();
     return problem.empty() ? 0 : fail(problem, ENOENT);
   }
+  if (cmd.has("serve")) return serve();
   if (cmd.args.size() != 2) return fail("pdfset: give the job file and the title (see pdfset --help)", EINVAL);
   std::string data;
   if (!read_all(cmd.args[0].c_str(), data)) return fail("pdfset: cannot read the job file", errno ? errno : EIO);

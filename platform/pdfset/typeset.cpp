@@ -17,7 +17,6 @@
 
 #include "platform/cp437.h"
 #include "platform/pdfset/typeset.h"
-#include "platform/printer_pdf.h"
 
 namespace pc {
 namespace {
@@ -356,7 +355,3 @@ int typeset(std::string_view bytes, std::span<const FormAt> forms, std::string_v
 }
 }  // namespace pdf
 }  // namespace pc
-
-namespace pc::pdf {
-void typeset_in_this_program() { use_linked_typesetter({&typeset, &font_problem}); }
-}  // namespace pc::pdf

@@ -12,7 +12,4 @@ int typeset(std::string_view bytes, std::span<const FormAt> forms, std::string_v
             std::string& why);
 // Empty when DejaVu Sans Mono is found, else what to install.
 std::string font_problem();
-// This program's PDF printer typesets in process with the two above instead
-// of running the program pdfset for every job (the print program does).
-void typeset_in_this_program();
 }  // namespace pc::pdf

@@ -2,8 +2,10 @@
 // the real programs, checked with poppler-utils (pdfinfo, pdffonts,
 // pdftotext -bbox): pages, sizes, the embedded font, values beside their
 // labels, the addendum in order, "Page n of N"; bad folders, a missing font,
-// an empty report and a queue of reports to a folder.
+// an empty report, a queue of reports to a folder served by one typesetter,
+// and a typesetter that dies.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,8 +338,8 @@ TEST_F(PdfReport, AMissingFontNamesItsPackage) {
   EXPECT_TRUE(fs::is_empty(pdf_folder()) || !fs::exists(pdf_folder() / "SMITH.pdf"));
 }
 
-// The print program typesets in process; the form program's print screen
-// to a PDF printer goes through the program pdfset.
+// The form program's print screen to a PDF printer goes through the
+// program pdfset as the print program's jobs do.
 TEST_F(PdfReport, ThePrintScreenOfTheFormProgramBecomesAPdfToo) {
   report(full_report());
   const fs::path pdf = box().root() / "screen.pdf";
@@ -363,6 +365,75 @@ TEST_F(PdfReport, AQueueToAFolderGivesOnePdfPerReport) {
     fs::path pdf = pdf_folder() / (std::string(name) + ".pdf");
     ASSERT_TRUE(fs::exists(pdf)) << name;
     EXPECT_NE(page_text(pdf, 1).find(std::string(name) + ".C73"), std::string::npos) << name;
+  }
+}
+
+// A typesetter that logs each start in the sandbox and runs the real one;
+// with `limited` its first start may write no PDF (its file size limit
+// ends it by a signal as it writes one).
+fs::path logging_typesetter(e2e::Sandbox& box, bool limited) {
+  const fs::path script = box.root() / "pdfset-logged";
+  const fs::path log = box.root() / "pdfset.log";
+  std::string text = "#!/bin/sh\n"
+                     "first=$(cat '" + log.string() + "' 2>/dev/null | wc -l)\n"
+                     "echo \"$*\" >> '" + log.string() + "'\n";
+  // The signal as it is by default, even where the tests were started with it ignored.
+  if (limited) text += "[ \"$first\" -eq 0 ] && ulimit -f 4 && exec env --default-signal=XFSZ '" APPRAISE_BIN_DIR "/pdfset' \"$@\"\n";
+  text += "exec '" APPRAISE_BIN_DIR "/pdfset' \"$@\"\n";
+  write_file(script, Bytes(text.begin(), text.end()));
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(e2e::read_text(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class PdfQueue : public PdfReport {
+ protected:
+  // Reports queued to print slot C, here the PDF PAK.
+  void queue(const std::vector<std::string>& names) {
+    std::string q;
+    for (const std::string& name : names) {
+      auto v = full_report();
+      v[ordinal("A-1-4")] = name;
+      report(v, name);
+      q += name + "\n";
+    }
+    fs::copy_file(appraise() / "PAK" / "1073-E.PAK", appraise() / "PAK" / "1073-C.PAK");
+    write_file(appraise() / "DATA" / "JOBS.Q", Bytes(q.begin(), q.end()));
+  }
+};
+
+TEST_F(PdfQueue, OneTypesetterServesTheWholeQueue) {
+  const std::vector<std::string> names{"SMITH.C73", "JONES.C73", "BROWN.C73", "GREEN.C73"};
+  queue(names);
+  auto r = prform("", {"JOBS.Q"}, {{"DUNSK_PDFSET", logging_typesetter(box(), false).string()}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(lines_of(box().root() / "pdfset.log"), std::vector<std::string>{"--serve"});
+  for (const std::string& name : names) {
+    fs::path pdf = pdf_folder() / (fs::path(name).stem().string() + ".pdf");
+    ASSERT_TRUE(fs::exists(pdf)) << name;
+    EXPECT_NE(page_text(pdf, 1).find(name), std::string::npos) << name;
+  }
+}
+
+// The typesetter ends by a signal on the first report's PDF: the report
+// fails with the critical error screen and the reason, and leaves no file.
+TEST_F(PdfQueue, ATypesetterThatDiesFailsItsReport) {
+  queue({"SMITH.C73", "JONES.C73"});
+  auto r = prform("<dump>F<dump><Enter><dump>", {"JOBS.Q"},
+                  {{"DUNSK_PDFSET", logging_typesetter(box(), true).string()}});
+  EXPECT_EQ(lines_of(box().root() / "pdfset.log"), std::vector<std::string>{"--serve"}) << r.err;
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[0].contains("(R)etry (F)ail (Q)uit?")) << r.screens[0].text();
+  EXPECT_TRUE(r.screens[1].contains("prtclose() fclose error: the PDF typesetter pdfset ended")) << r.screens[1].text();
+  EXPECT_TRUE(r.screens[1].contains("abnormally (signal " + std::to_string(SIGXFSZ) + ")")) << r.screens[1].text();
+  for (auto& e : fs::directory_iterator(pdf_folder())) {
+    if (e.path().filename() != ".keep") ADD_FAILURE() << e.path();  // no half a PDF
   }
 }
 

@@ -4,12 +4,20 @@
 // an output closed and opened again within a job goes on in the same file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/pdf_job.h"
 #include "platform/printer.h"
 #include "platform/printer_pdf.h"
 #include "tests/platform/dos_fixture.h"
@@ -50,6 +58,30 @@ std::vector<std::string> files_in(const std::string& dir) {
   for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The typesetters this process runs: its children named pdfset.
+std::vector<pid_t> typesetters() {
+  std::vector<pid_t> pids;
+  for (auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream in(e.path() / "stat");
+    std::string pid, comm, state;
+    long ppid = 0;
+    if (in >> pid >> comm >> state >> ppid && ppid == getpid() && comm == "(pdfset)")
+      pids.push_back(std::stoi(pid));
+  }
+  return pids;
+}
+
+// Our descriptors that are sockets, each with its close-on-exec flag.
+std::vector<bool> sockets_close_on_exec() {
+  std::vector<bool> flags;
+  for (auto& e : fs::directory_iterator("/proc/self/fd")) {
+    int fd = std::stoi(e.path().filename().string());
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) flags.push_back(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  }
+  return flags;
 }
 
 class PdfDevice : public ::testing::Test {
@@ -119,12 +151,62 @@ TEST_F(PdfDevice, AMissingTypesetterIsNamedAndNothingIsMade) {
   EXPECT_TRUE(files_in(tree.root()).empty());
 }
 
+// One typesetter serves every job of the program; one that is killed fails
+// the job it was asked for, and the next job starts a new one.
+TEST_F(PdfDevice, OneTypesetterServesTheJobsAndAKilledOneFailsOnlyItsJob) {
+  tree.dir("pdfs");
+  EnvGuard lpt3("DUNSK_DEV_LPT3", "pdf:" + tree.path("pdfs") + "/");
+  auto print = [](const char* name) {
+    pc::printer_document(name, true);
+    send("LPT3", std::string(name) + "\r\n");
+    return pc::printer_job_end();
+  };
+  ASSERT_TRUE(print("FIRST.C73"));
+  const std::vector<pid_t> first = typesetters();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_TRUE(print("SECOND.C73"));
+  EXPECT_EQ(typesetters(), first);
+  for (bool cloexec : sockets_close_on_exec()) EXPECT_TRUE(cloexec);  // no child program inherits it
+
+  ASSERT_EQ(kill(first[0], SIGKILL), 0);
+  static int code = -1;
+  code = -1;
+  pc::CriticalHandler before = pc::set_critical_handler([](const pc::CriticalError& e) {
+    code = e.code;
+    return pc::kFail;
+  });
+  EXPECT_FALSE(print("THIRD.C73"));
+  pc::set_critical_handler(before);
+  EXPECT_NE(code, -1);
+  EXPECT_EQ(pc::printer_problem(), "the PDF typesetter pdfset ended abnormally (signal 9)");
+  EXPECT_TRUE(typesetters().empty());  // waited for
+
+  ASSERT_TRUE(print("FOURTH.C73"));
+  EXPECT_EQ(typesetters().size(), 1u);
+  EXPECT_NE(typesetters(), first);
+  EXPECT_EQ(files_in(tree.path("pdfs")), (std::vector<std::string>{"FIRST.pdf", "FOURTH.pdf", "SECOND.pdf"}));
+  EXPECT_EQ(pages(tree.path("pdfs/FOURTH.pdf")), 1);
+}
+
 TEST_F(PdfDevice, EmptyJobStillMakesAValidPdf) {
   EnvGuard lpt3("DUNSK_DEV_LPT3", "pdf:" + tree.path("empty.pdf"));
   pc::printer_document("EMPTY.C73", true);
   send("LPT3", "");
   ASSERT_TRUE(pc::printer_job_end());
   EXPECT_EQ(pages(tree.path("empty.pdf")), 1);
+}
+
+// The typesetter still runs on its own: a job file to a PDF on standard
+// output, the sheet count the one line on standard error; and its font check.
+TEST_F(PdfDevice, TheTypesetterAlsoTypesetsAJobFileByHand) {
+  std::ofstream(tree.path("job"), std::ios::binary) << pc::pdf::encode_job("ONE\r\n\fTWO\r\n", {});
+  const std::string pdfset = APPRAISE_BIN_DIR "/pdfset";
+  EXPECT_EQ(tool("('" + pdfset + "' '" + tree.path("job") + "' HAND.pdf 2>&1 >'" + tree.path("hand.pdf") + "')"), "2\n");
+  EXPECT_EQ(pages(tree.path("hand.pdf")), 2);
+  EXPECT_EQ(std::system(("'" + pdfset + "' --check-font").c_str()), 0);
+  std::ofstream(tree.path("bad"), std::ios::binary) << "PDFJOB1\n\x05";
+  EXPECT_EQ(tool("('" + pdfset + "' '" + tree.path("bad") + "' BAD.pdf 2>&1 >/dev/null)"),
+            "pdfset: the job file is damaged\n");
 }
 
 TEST_F(PdfDevice, OtherDevicesNameWhereTheyWrite) {
