@@ -96,6 +96,10 @@ void finish_caps(Caps& c) {
 
 Writer::Writer(Caps caps, int rows, int cols) : caps_(std::move(caps)), rows_(rows), cols_(cols) {
   make_glyphs();
+  for (int mono = 0; mono < 2; ++mono)
+    for (int attr = 0; attr < 256; ++attr)
+      pens_[static_cast<std::size_t>(mono)][static_cast<std::size_t>(attr)] =
+          work_out_pen(static_cast<std::uint8_t>(attr), mono == 1);
   place();
 }
 
@@ -170,7 +174,7 @@ void Writer::make_glyphs() {
   }
 }
 
-Writer::Pen Writer::pen_for(std::uint8_t attr, bool mono) const {
+Writer::Pen Writer::work_out_pen(std::uint8_t attr, bool mono) const {
   Pen p;
   const int fg = attr & 7, bg = (attr >> 4) & 7;
   const bool intense = attr & 8, high_bg = attr & 0x80;

@@ -72,9 +72,10 @@ class Writer {
   };
   static constexpr std::uint8_t kBold = 1, kUnder = 2, kReverse = 4, kBlink = 8, kAnyFg = 16;
   static constexpr std::uint8_t kNoColour = 0xFF;
-  Pen pen_for(std::uint8_t attr, bool mono) const;
+  Pen pen_for(std::uint8_t attr, bool mono) const { return pens_[mono ? 1 : 0][attr]; }
 
  private:
+  Pen work_out_pen(std::uint8_t attr, bool mono) const;
   struct Look {
     std::uint8_t glyph = 0;
     Pen pen;
@@ -107,6 +108,7 @@ class Writer {
   int off_row_ = 0, off_col_ = 0;  // where the screen's corner stands on the terminal
   int top_ = 0;                    // first screen row shown (24-row terminals)
   std::array<Glyph, 256> glyphs_;
+  std::array<std::array<Pen, 256>, 2> pens_{};  // by monochrome, attribute: asked for every cell
   std::array<std::uint8_t, kVideoBytes> last_cells_{};  // the frame last painted
   bool last_known_ = false;
   bool line_set_on_ = false;  // smacs sent; always off between paints

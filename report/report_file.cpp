@@ -134,7 +134,7 @@ struct Bytes {
 // One stored value: bytes up to and including a NUL; 0xFF or the end of the
 // file ends it early. Keeps at most 999 characters, then the record's length.
 ReadResult read_value(Bytes& in, FieldRecord& r, std::uint8_t& sum) {
-  std::array<char, kValueLineBytes> line{};
+  std::array<char, kValueLineBytes> line;  // only the first n are read
   std::size_t n = 0;
   for (;;) {
     const int c = in.get();
