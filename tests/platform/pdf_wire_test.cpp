@@ -77,14 +77,16 @@ std::string request_head(std::string tag, std::uint8_t kind, std::uint32_t title
   return h;
 }
 
+// Bytes a peer sends, and what receiving them must come to.
+struct Case {
+  const char* name;
+  std::string bytes;
+  wire::Got want;
+};
+
 TEST(PdfWire, BadOrCutRequestsAreCleanErrors) {
   const std::string good = wire::encode_request_head(wire::Kind::kTypeset, 3, 2);
   ASSERT_EQ(good, request_head("PDQ1", 2, 2, 3));
-  struct Case {
-    const char* name;
-    std::string bytes;
-    wire::Got want;
-  };
   const Case cases[] = {
       {"nothing", "", wire::Got::kEnd},
       {"half a head", good.substr(0, 7), wire::Got::kCut},
@@ -117,11 +119,6 @@ TEST(PdfWire, BadOrCutAnswersAreCleanErrors) {
   long_why.append(reinterpret_cast<const char*>(&too_long), sizeof too_long);
   std::string below = good;
   below[4] = static_cast<char>(0xFE);  // sheets -2
-  struct Case {
-    const char* name;
-    std::string bytes;
-    wire::Got want;
-  };
   const Case cases[] = {
       {"nothing", "", wire::Got::kEnd},
       {"half a head", good.substr(0, 9), wire::Got::kCut},
