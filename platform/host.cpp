@@ -24,7 +24,9 @@
 namespace pc {
 
 std::optional<BlockFile> create_block_file() {
-  std::string dir = "/tmp";
+  // A memory file system where there is one: the block is made at every
+  // start and lives only as long as the launcher.
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   if (auto run = get_env("XDG_RUNTIME_DIR"); run && !run->empty() && access(run->c_str(), W_OK) == 0)
     dir = *run;
   std::string templ = dir + "/dunsk-block-XXXXXX";
