@@ -381,7 +381,10 @@ std::FILE* dos_fopen(std::string_view dos_path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
-  if (m.truncate && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+  // An empty file is left as it is: a truncate to nothing also makes the
+  // file system write the new contents out at the close (it takes it for a
+  // file being replaced), which the print data files paid for every job.
+  if (m.truncate && S_ISREG(st.st_mode) && st.st_size > 0 && ftruncate(fd, 0) != 0) {
     int err = errno;
     close(fd);
     return fail_open(err, host);
