@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
                                                       : "dunsk --check lists these again. Press Enter to start. ");
 
   pc::set_env("DUNSK_BLOCK", block_file->path);
+  pc::hand_over_terminal();
   pc::unset_env("DUNSK_BLOCK_OFFSET");
 
   auto block = block_file->bytes;

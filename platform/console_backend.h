@@ -43,6 +43,7 @@ void terminal_resume();
 void terminal_restore();          // on every way out
 bool terminal_has_colour();       // from the terminal description only
 std::string terminal_problem();   // why TERM cannot show the screen; empty when it can
+void hand_over_terminal();        // the description, for the programs this one starts
 
 // ---- device streams (dos_stream.cpp) ----
 // Sends what device streams hold buffered: before the program waits for a

@@ -81,6 +81,9 @@ bool locale_is_utf8() {
   return set == "UTF-8" || set == "utf8";
 }
 
+// The description a launcher hands to the programs it starts.
+constexpr const char* kHandedCaps = "DUNSK_TERMCAPS";
+
 void load_caps() {
   if (ts.caps_loaded) return;
   ts.caps_loaded = true;
@@ -88,6 +91,8 @@ void load_caps() {
   std::optional<term::Caps> caps;
   if (!name || !*name) {
     ts.problem = "TERM is not set, so the terminal's abilities are not known; set it (e.g. TERM=xterm-256color)";
+  } else if (const char* handed = std::getenv(kHandedCaps); handed && (caps = term::decode_caps(handed, name))) {
+    // the launcher read this TERM's description already
   } else {
     std::string why;
     caps = term::terminfo_caps(name, ts.fd >= 0 ? ts.fd : STDOUT_FILENO, why);
@@ -226,6 +231,12 @@ bool terminal_has_colour() {
 std::string terminal_problem() {
   load_caps();
   return ts.problem;
+}
+
+void hand_over_terminal() {
+  load_caps();
+  const char* name = std::getenv("TERM");
+  if (ts.problem.empty() && name) setenv(kHandedCaps, term::encode_caps(ts.caps, name).c_str(), 1);
 }
 
 bool terminal_active() { return ts.active; }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/video.h"
 
@@ -36,6 +37,11 @@ void finish_caps(Caps& caps);
 std::string expand(const std::string& fmt, int a = 0, int b = 0);
 // TERM's terminfo description; nothing when unknown or without cursor addressing.
 std::optional<Caps> terminfo_caps(const char* term_name, int fd, std::string& why);
+// A description as text for the programs a program starts (what terminfo
+// gave, not what finish_caps derives), and back: nothing unless it is whole
+// and was made for term_name.
+std::string encode_caps(const Caps& caps, std::string_view term_name);
+std::optional<Caps> decode_caps(std::string_view text, std::string_view term_name);
 
 struct Frame {
   std::span<const std::uint8_t, kVideoBytes> cells;

@@ -187,6 +187,10 @@ bool headless() { return detail::headless_enabled(); }
 
 std::string terminal_problem() { return detail::headless_enabled() ? std::string() : detail::terminal_problem(); }
 
+void hand_over_terminal() {
+  if (!detail::headless_enabled()) detail::hand_over_terminal();
+}
+
 [[noreturn]] void terminate(int exit_code) {
   close_all_streams();
   if (detail::headless_enabled()) detail::headless_final_snapshot();

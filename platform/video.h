@@ -35,6 +35,9 @@ void console_refresh();
 // Why this terminal cannot show the screen ("TERM=dumb cannot ..."); empty
 // when it can, and always empty headless.
 std::string terminal_problem();
+// The terminal's description handed to the programs this one starts, so
+// that they do not read it again (nothing headless).
+void hand_over_terminal();
 // For the launcher's session: an xterm of 24 rows asked to show 25, and its
 // size given back at the end (nothing elsewhere, and never headless).
 void terminal_grow_window();

@@ -493,3 +493,35 @@ TEST(TermExpand, PlainAndInterpretedStringsAgree) {
   };
   for (const Case& c : cases) EXPECT_EQ(pc::term::expand(c.fmt, c.a, c.b), c.want) << c.fmt;
 }
+
+// The description a launcher hands on comes back whole, for its TERM only;
+// anything cut or changed is not used.
+TEST(TermHandOver, ADescriptionComesBackWholeOrNotAtAll) {
+  pc::term::Caps caps = pc::term::ansi_caps();
+  caps.colors = 256;
+  caps.height = 25;
+  caps.bce = true;
+  caps.xenl = false;
+  caps.cursor_shape = "\x1b[%p1%d q";
+  const std::string text = pc::term::encode_caps(caps, "xterm-256color");
+  auto back = pc::term::decode_caps(text, "xterm-256color");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(pc::term::encode_caps(*back, "xterm-256color"), text);
+  EXPECT_EQ(back->cup, caps.cup);
+  EXPECT_EQ(back->colors, 256);
+  EXPECT_TRUE(back->bce);
+  EXPECT_FALSE(back->xenl);
+
+  const std::string bad[] = {
+      "",
+      text.substr(0, text.size() - 1),         // cut
+      text + "00:",                            // a field too many
+      "2" + text.substr(1),                    // another version
+      text.substr(0, 10) + "zz" + text.substr(12),  // not hex
+  };
+  for (const std::string& b : bad) EXPECT_FALSE(pc::term::decode_caps(b, "xterm-256color").has_value()) << b;
+  EXPECT_FALSE(pc::term::decode_caps(text, "vt100").has_value());
+  pc::term::Caps no_cup = caps;
+  no_cup.cup.clear();
+  EXPECT_FALSE(pc::term::decode_caps(pc::term::encode_caps(no_cup, "x"), "x").has_value());
+}
