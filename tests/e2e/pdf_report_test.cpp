@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,23 +19,13 @@
 
 #include "form_e2e.h"
 #include "harness.h"
+#include "tests/pdf_tools.h"
 
 using namespace fe;
 
 namespace {
 
 const fs::path kDemo = fs::path(APPRAISE_SOURCE_DIR) / "data" / "demo";
-
-std::string run_tool(const std::string& command) {
-  std::string out;
-  std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -55,7 +44,7 @@ std::string unescape(std::string s) {
 }
 
 std::vector<Word> words_of(const fs::path& pdf) {
-  std::string xml = run_tool("pdftotext -bbox " + quoted(pdf) + " -");
+  std::string xml = pdf_tools::output("pdftotext -bbox " + quoted(pdf) + " -");
   std::vector<Word> words;
   int page = 0;
   std::regex word_re(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
@@ -75,15 +64,10 @@ const Word* find_word(const std::vector<Word>& ws, const std::string& text, int 
   return nullptr;
 }
 
-int page_count(const fs::path& pdf) {
-  std::smatch m;
-  std::string info = run_tool("pdfinfo " + quoted(pdf));
-  if (!std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) return -1;
-  return std::stoi(m[1]);
-}
+int page_count(const fs::path& pdf) { return pdf_tools::page_count(pdf.string()); }
 
 std::string page_text(const fs::path& pdf, int page) {
-  return run_tool("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+  return pdf_tools::output("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
                   quoted(pdf) + " -");
 }
 
@@ -218,9 +202,9 @@ TEST_F(PdfReport, CompleteReportThroughTheDemoPrograms) {
   // Pages: form 1, 2 and 3 (comparable 5 has data), two addendum pages, the dimension list.
   const int pages = page_count(pdf);
   EXPECT_EQ(pages, 6);
-  std::string info = run_tool("pdfinfo " + quoted(pdf));
+  std::string info = pdf_tools::output("pdfinfo " + quoted(pdf));
   EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
-  std::string fonts = run_tool("pdffonts " + quoted(pdf));
+  std::string fonts = pdf_tools::output("pdffonts " + quoted(pdf));
   EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
   EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;  // every font embedded
   for (int p = 1; p <= pages; ++p)

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "platform/pdf_job.h"
 #include "platform/printer.h"
 #include "platform/printer_pdf.h"
+#include "tests/pdf_tools.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace fs = std::filesystem;
@@ -29,22 +29,7 @@ namespace {
 using dos_test::EnvGuard;
 using dos_test::TempTree;
 
-std::string tool(const std::string& command) {
-  std::string out;
-  std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-int pages(const std::string& pdf) {
-  std::string info = tool("pdfinfo '" + pdf + "'");
-  auto at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
+using pdf_tools::page_count;
 
 void send(const char* device, const std::string& bytes) {
   std::FILE* f = pc::dos_fopen(device, "ab");
@@ -100,9 +85,9 @@ TEST_F(PdfDevice, AJobBecomesOnePdfWhenItEnds) {
   EXPECT_FALSE(fs::exists(tree.path("out.pdf")));  // the job goes on
   send("LPT3", "SECOND PAGE\r\n\f");                // opened again: the same document
   ASSERT_TRUE(pc::printer_job_end());
-  ASSERT_EQ(pages(tree.path("out.pdf")), 2);
+  ASSERT_EQ(page_count(tree.path("out.pdf")), 2);
   EXPECT_EQ(files_in(tree.root()), std::vector<std::string>{"out.pdf"});  // no temporary file left
-  std::string text = tool("pdftotext -layout '" + tree.path("out.pdf") + "' -");
+  std::string text = pdf_tools::output("pdftotext -layout '" + tree.path("out.pdf") + "' -");
   EXPECT_NE(text.find("FIRST PAGE"), std::string::npos);
   EXPECT_NE(text.find("line two"), std::string::npos);
   EXPECT_NE(text.find("SECOND PAGE"), std::string::npos);
@@ -125,7 +110,7 @@ TEST_F(PdfDevice, AFolderGetsAFilePerDocumentAndANewJobReplacesIt) {
     ASSERT_TRUE(pc::printer_job_end());
   }
   EXPECT_EQ(files_in(tree.path("pdfs")), (std::vector<std::string>{"JONES.pdf", "SMITH.pdf"}));
-  EXPECT_EQ(pages(tree.path("pdfs/SMITH.pdf")), 1);
+  EXPECT_EQ(page_count(tree.path("pdfs/SMITH.pdf")), 1);
 }
 
 TEST_F(PdfDevice, AMissingFolderIsADeviceNotReady) {
@@ -185,7 +170,7 @@ TEST_F(PdfDevice, OneTypesetterServesTheJobsAndAKilledOneFailsOnlyItsJob) {
   EXPECT_EQ(typesetters().size(), 1u);
   EXPECT_NE(typesetters(), first);
   EXPECT_EQ(files_in(tree.path("pdfs")), (std::vector<std::string>{"FIRST.pdf", "FOURTH.pdf", "SECOND.pdf"}));
-  EXPECT_EQ(pages(tree.path("pdfs/FOURTH.pdf")), 1);
+  EXPECT_EQ(page_count(tree.path("pdfs/FOURTH.pdf")), 1);
 }
 
 TEST_F(PdfDevice, EmptyJobStillMakesAValidPdf) {
@@ -193,7 +178,7 @@ TEST_F(PdfDevice, EmptyJobStillMakesAValidPdf) {
   pc::printer_document("EMPTY.C73", true);
   send("LPT3", "");
   ASSERT_TRUE(pc::printer_job_end());
-  EXPECT_EQ(pages(tree.path("empty.pdf")), 1);
+  EXPECT_EQ(page_count(tree.path("empty.pdf")), 1);
 }
 
 // The typesetter still runs on its own: a job file to a PDF on standard
@@ -201,11 +186,11 @@ TEST_F(PdfDevice, EmptyJobStillMakesAValidPdf) {
 TEST_F(PdfDevice, TheTypesetterAlsoTypesetsAJobFileByHand) {
   std::ofstream(tree.path("job"), std::ios::binary) << pc::pdf::encode_job("ONE\r\n\fTWO\r\n", {});
   const std::string pdfset = APPRAISE_BIN_DIR "/pdfset";
-  EXPECT_EQ(tool("('" + pdfset + "' '" + tree.path("job") + "' HAND.pdf 2>&1 >'" + tree.path("hand.pdf") + "')"), "2\n");
-  EXPECT_EQ(pages(tree.path("hand.pdf")), 2);
+  EXPECT_EQ(pdf_tools::output("('" + pdfset + "' '" + tree.path("job") + "' HAND.pdf 2>&1 >'" + tree.path("hand.pdf") + "')"), "2\n");
+  EXPECT_EQ(page_count(tree.path("hand.pdf")), 2);
   EXPECT_EQ(std::system(("'" + pdfset + "' --check-font").c_str()), 0);
   std::ofstream(tree.path("bad"), std::ios::binary) << "PDFJOB1\n\x05";
-  EXPECT_EQ(tool("('" + pdfset + "' '" + tree.path("bad") + "' BAD.pdf 2>&1 >/dev/null)"),
+  EXPECT_EQ(pdf_tools::output("('" + pdfset + "' '" + tree.path("bad") + "' BAD.pdf 2>&1 >/dev/null)"),
             "pdfset: the job file is damaged\n");
 }
 
